@@ -1,0 +1,43 @@
+# chain_add_mex_module(<name> SOURCES <gateway.cpp> LIBRARIES <cores...>)
+#
+# Builds the module <name> from one gateway source in each host flavour:
+#   <build>/matlab/<name>.mexa64   bound to libmx/libmex (MATLAB's or the stand-in)
+#   <build>/octave/<name>.mex      bound to Octave's MEX interface
+# Each exports mexFunction alone, under the symbol version MEX.
+set(CHAIN_MEX_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/platform/mexFunction.map)
+
+function(chain_add_mex_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+
+  set(flavours matlab)
+  if(CHAIN_WITH_OCTAVE)
+    list(APPEND flavours octave)
+  endif()
+
+  foreach(flavour IN LISTS flavours)
+    if(flavour STREQUAL "matlab")
+      set(target ${name}_mexa64)
+      set(suffix .mexa64)
+    else()
+      set(target ${name}_mex)
+      set(suffix .mex)
+    endif()
+    add_library(${target} MODULE ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE mex_platform_${flavour} ${ARG_LIBRARIES})
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${CHAIN_MEX_VERSION_SCRIPT})
+    # Octave resolves the MEX interface from its own process when it loads
+    # the module; the MATLAB flavour resolves everything at link time.
+    if(flavour STREQUAL "matlab" AND NOT CHAIN_SANITIZE)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+    set_target_properties(${target} PROPERTIES
+      PREFIX ""
+      SUFFIX ${suffix}
+      OUTPUT_NAME ${name}
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${flavour}
+      SKIP_BUILD_RPATH ON
+      LINK_DEPENDS ${CHAIN_MEX_VERSION_SCRIPT})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY CHAIN_MEX_MODULES ${name})
+endfunction()

@@ -1,0 +1,149 @@
+// Mass matrix and bias terms of the planar four-link chain, shared by the
+// inverse model (mass matrix and bias vector) and the forward-dynamics solve.
+//
+// Everything here is inline so that a rollout loop can keep the whole
+// evaluation in registers.  The link constants depend on the parameters
+// only; callers that evaluate many states with one parameter set form them
+// once.
+#pragma once
+
+#include <math.h>
+
+namespace four_link {
+
+// The double nearest to pi; the first absolute link angle is pi + q1.
+constexpr double kPi = 3.141592653589793;
+
+// Parameter-only quantities of the chain (r_k = l_k / 2):
+//   D_k = I_k + m_k r_k^2 + (sum_{j>k} m_j) l_k^2   inertia of link k about joint k
+//   E_k = m_k r_k + (sum_{j>k} m_j) l_k            first mass moment, gE_k = g E_k
+//   K_ab = l_a E_b, a < b                          coupling of links a and b
+struct QuadLinkConstants {
+  double D1, D2, D3, D4;
+  double gE1, gE2, gE3, gE4;
+  double K12, K13, K14, K23, K24, K34;
+};
+
+// The ten distinct entries of the symmetric mass matrix.
+struct QuadLinkMassMatrix {
+  double m11, m12, m13, m14, m22, m23, m24, m33, m34, m44;
+};
+
+inline void quadLinkConstants(const double* lengths, const double* masses,
+                              const double* inertias, double g,
+                              QuadLinkConstants* c) {
+  const double l1 = lengths[0], l2 = lengths[1], l3 = lengths[2], l4 = lengths[3];
+  const double m1 = masses[0], m2 = masses[1], m3 = masses[2], m4 = masses[3];
+  const double r1 = 0.5 * l1, r2 = 0.5 * l2, r3 = 0.5 * l3, r4 = 0.5 * l4;
+
+  // Masses carried beyond joints 2, 3 and 4.
+  const double m34 = m3 + m4;
+  const double m234 = m2 + m34;
+
+  const double E1 = m1 * r1 + m234 * l1;
+  const double E2 = m2 * r2 + m34 * l2;
+  const double E3 = m3 * r3 + m4 * l3;
+  const double E4 = m4 * r4;
+
+  c->D1 = (inertias[0] + m1 * r1 * r1) + m234 * l1 * l1;
+  c->D2 = (inertias[1] + m2 * r2 * r2) + m34 * l2 * l2;
+  c->D3 = (inertias[2] + m3 * r3 * r3) + m4 * l3 * l3;
+  c->D4 = inertias[3] + m4 * r4 * r4;
+
+  c->gE1 = g * E1;
+  c->gE2 = g * E2;
+  c->gE3 = g * E3;
+  c->gE4 = g * E4;
+
+  c->K12 = l1 * E2;
+  c->K13 = l1 * E3;
+  c->K14 = l1 * E4;
+  c->K23 = l2 * E3;
+  c->K24 = l2 * E4;
+  c->K34 = l3 * E4;
+}
+
+// Mass matrix M and velocity-product-plus-gravity torques n (the bias vector
+// without its damping part) at the absolute first-link angle theta1, the
+// relative angles q2, q3, q4 and the joint rates qd.  Four sincos calls; the
+// sines and cosines of angle sums come from the addition theorems.
+inline void quadLinkTerms(double theta1, double q2, double q3, double q4,
+                          const double qd[4], const QuadLinkConstants& c,
+                          QuadLinkMassMatrix* M, double n[4]) {
+  double st1, ct1, s2, c2, s3, c3, s4, c4;
+  sincos(theta1, &st1, &ct1);
+  sincos(q2, &s2, &c2);
+  sincos(q3, &s3, &c3);
+  sincos(q4, &s4, &c4);
+
+  const double st12 = st1 * c2 + ct1 * s2;
+  const double ct12 = ct1 * c2 - st1 * s2;
+  const double s34 = s3 * c4 + c3 * s4;
+  const double c34 = c3 * c4 - s3 * s4;
+  const double st1234 = st12 * c34 + ct12 * s34;
+  const double s234 = s2 * c34 + c2 * s34;
+  const double c234 = c34 * c2 - s2 * s34;
+  const double s23 = c2 * s3 + s2 * c3;
+  const double c23 = c3 * c2 - s2 * s3;
+  const double st123 = ct12 * s3 + c3 * st12;
+
+  // Mass matrix, each entry built from a neighbour plus the couplings it
+  // has beyond it.
+  const double a12 = c.K12 * c2;
+  const double a13 = c.K13 * c23;
+  const double a14 = c.K14 * c234;
+  const double a23 = c.K23 * c3;
+  const double a24 = c.K24 * c34;
+  const double a34 = c.K34 * c4;
+  const double u23 = a23 + a24;
+  const double u13 = a13 + a14;
+
+  const double m44 = c.D4;
+  const double m34 = m44 + a34;
+  const double m24 = m34 + a24;
+  const double m14 = m24 + a14;
+  const double m33 = (m34 + c.D3) + a34;
+  const double m23 = m33 + u23;
+  const double m13 = m23 + u13;
+  const double m22 = (m23 + c.D2) + u23;
+  const double m12 = (m22 + u13) + a12;
+  const double m11 = (2.0 * m12 - m22) + c.D1;
+
+  // Gravity torques, accumulated from the outermost link inward.
+  const double G4 = c.gE4 * st1234;
+  const double G3 = c.gE3 * st123 + G4;
+  const double G2 = c.gE2 * st12 + G3;
+  const double G1 = c.gE1 * st1 + G2;
+
+  // Squared absolute link rates.
+  const double w1 = qd[0];
+  const double w2 = w1 + qd[1];
+  const double w3 = w2 + qd[2];
+  const double w4 = w3 + qd[3];
+  const double W1 = w1 * w1, W2 = w2 * w2, W3 = w3 * w3, W4 = w4 * w4;
+
+  const double b12 = c.K12 * s2;
+  const double b13 = c.K13 * s23;
+  const double b14 = c.K14 * s234;
+  const double b23 = c.K23 * s3;
+  const double b24 = c.K24 * s34;
+  const double b34 = c.K34 * s4;
+
+  // Pairs of links beyond joint i contribute the difference of their
+  // squared rates, pairs straddling joint i the inner link's squared rate.
+  const double y23 = b23 * (W2 - W3);
+  const double y24 = b24 * (W2 - W4);
+  const double y34 = b34 * (W3 - W4);
+
+  n[0] = b12 * (W1 - W2) + b13 * (W1 - W3) + b14 * (W1 - W4) + y23 + y24 + y34 + G1;
+  n[1] = (b12 + b13 + b14) * W1 + y23 + y24 + y34 + G2;
+  n[2] = (b13 + b14) * W1 + (b23 + b24) * W2 + y34 + G3;
+  n[3] = b14 * W1 + b24 * W2 + b34 * W3 + G4;
+
+  M->m11 = m11; M->m12 = m12; M->m13 = m13; M->m14 = m14;
+  M->m22 = m22; M->m23 = m23; M->m24 = m24;
+  M->m33 = m33; M->m34 = m34;
+  M->m44 = m44;
+}
+
+}  // namespace four_link

@@ -1,0 +1,69 @@
+#include "platform/mex_args.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace {
+
+// Rows x columns of an input, as the caller would write them.
+void describeShape(const mxArray* array, char* out, size_t size) {
+  snprintf(out, size, "%zux%zu %s", mxGetM(array), mxGetN(array),
+           mxGetClassName(array));
+}
+
+}  // namespace
+
+void raiseError(const char* module, const char* mnemonic, const char* format, ...) {
+  char id[128];
+  char message[512];
+  snprintf(id, sizeof id, "%s:%s", module, mnemonic);
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  mexErrMsgIdAndTxt(id, "%s", message);
+  // The host unwinds out of mexErrMsgIdAndTxt; it never comes back here.
+  abort();
+}
+
+void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
+                         int minInputs, const char* usage) {
+  if (nrhs < minInputs) {
+    raiseError(module, "nrhs", "Expected %d input arguments (%s); got %d.",
+               minInputs, usage, nrhs);
+  }
+  if (nlhs > maxOutputs) {
+    raiseError(module, "nlhs", "Expected at most %d output%s; %d were requested.",
+               maxOutputs, maxOutputs == 1 ? "" : "s", nlhs);
+  }
+}
+
+const double* realDoubleInput(const char* module, const mxArray* const prhs[],
+                              int position, const char* role, size_t minElements) {
+  const mxArray* array = prhs[position - 1];
+  char shape[96];
+  describeShape(array, shape, sizeof shape);
+  if (!mxIsDouble(array)) {
+    raiseError(module, "notDouble",
+               "Input %d (%s) must be a real double array; got a %s array.",
+               position, role, shape);
+  }
+  if (mxIsComplex(array)) {
+    raiseError(module, "complex",
+               "Input %d (%s) must be real; got a complex %s array.",
+               position, role, shape);
+  }
+  if (mxIsSparse(array)) {
+    raiseError(module, "sparse",
+               "Input %d (%s) must be a full (non-sparse) array; got a sparse %s array.",
+               position, role, shape);
+  }
+  const size_t count = mxGetNumberOfElements(array);
+  if (count < minElements) {
+    raiseError(module, "tooFewElements",
+               "Input %d (%s) must hold at least %zu value%s; got a %s array with %zu.",
+               position, role, minElements, minElements == 1 ? "" : "s", shape, count);
+  }
+  return mxGetPr(array);
+}

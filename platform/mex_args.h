@@ -1,0 +1,28 @@
+// Up-front checks of a gateway's arguments.  Every check that fails raises
+// an error in the host with the identifier "<module>:<mnemonic>" and a
+// message that names the argument, what was expected and what was given;
+// none of them returns in that case.  Inputs are numbered from 1, as the
+// caller sees them.
+//
+// Mnemonics: nrhs, nlhs, notDouble, complex, sparse, tooFewElements,
+// notFinite, tooLarge.
+#pragma once
+
+#include <stddef.h>
+
+#include "platform/mex_api.h"
+
+// At least minInputs inputs and at most maxOutputs outputs.  usage names
+// the inputs, e.g. "state, masses, lengths, inertias, g, damping".
+void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
+                         int minInputs, const char* usage);
+
+// Input `position` must be a real, non-sparse double array holding at least
+// minElements values; returns its data.
+const double* realDoubleInput(const char* module, const mxArray* const prhs[],
+                              int position, const char* role, size_t minElements);
+
+// Raises "<module>:<mnemonic>" with a formatted message.
+[[noreturn]] void raiseError(const char* module, const char* mnemonic,
+                             const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
