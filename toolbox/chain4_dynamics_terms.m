@@ -1,0 +1,28 @@
+%CHAIN4_DYNAMICS_TERMS  Mass matrix and bias vector of a planar four-link chain.
+%   [M, h] = CHAIN4_DYNAMICS_TERMS(state, masses, lengths, inertias, g, damping)
+%   returns the 4x4 mass matrix M and the 4x1 bias vector h of a planar
+%   four-link pendulum chain, so that the joint torques satisfy
+%   tau = M*qdd + h.  h holds the velocity-product (Coriolis and
+%   centrifugal), gravity and viscous damping torques.
+%
+%   state     8 values q1, qd1, q2, qd2, q3, qd3, q4, qd4 (rad, rad/s).
+%             q1 = 0 is the upright first link; q2..q4 are relative angles.
+%   masses    m1..m4          lengths   l1..l4 (centre of mass at l/2)
+%   inertias  I1..I4 about each link's centre of mass
+%   g         gravity (first element only)
+%   damping   d1..d4, viscous joint damping (torque d_k*qd_k)
+%
+%   Every input must be a real, full double array holding at least the
+%   values listed; shapes are free and further elements are ignored.
+%   M is exactly symmetric.  With one output only M is returned.
+%
+%   Example:
+%     [M, h] = chain4_dynamics_terms([0.3 1 0.2 2 0.1 3 -0.4 4], ...
+%                                    [4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4])
+%
+%   See also CHAIN4_ROLLOUT_MANY.
+
+%   This file holds the help text; the function itself is the compiled
+%   module chain4_dynamics_terms.mexa64 (MATLAB) or .mex (Octave).
+error('chain4_dynamics_terms:notBuilt', ...
+      'The compiled module chain4_dynamics_terms is not on the path; run build_chain_modules.');
