@@ -38,6 +38,11 @@ function(chain_add_mex_module name)
       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${flavour}
       SKIP_BUILD_RPATH ON
       LINK_DEPENDS ${CHAIN_MEX_VERSION_SCRIPT})
+    # The help text sits beside the module, which takes precedence over it.
+    set(help_file ${PROJECT_SOURCE_DIR}/toolbox/help/${name}.m)
+    if(EXISTS ${help_file})
+      configure_file(${help_file} ${CMAKE_BINARY_DIR}/${flavour}/${name}.m COPYONLY)
+    endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY CHAIN_MEX_MODULES ${name})
 endfunction()

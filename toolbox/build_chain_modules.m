@@ -1,6 +1,7 @@
 function build_chain_modules(outdir)
 %BUILD_CHAIN_MODULES  Compile the pendulum-chain modules from MATLAB or Octave.
-%   BUILD_CHAIN_MODULES compiles every module into the folder of this file;
+%   BUILD_CHAIN_MODULES compiles every module, with its help file beside it,
+%   into the folder of this file;
 %   BUILD_CHAIN_MODULES(OUTDIR) into OUTDIR.  Results are reproducible to
 %   the last bit only without fused multiply-adds, so the compiler is
 %   always given -O2 -ffp-contract=off.  (The CMake build of the project
@@ -28,5 +29,6 @@ for k = 1:size(modules, 1)
     mex('-R2017b', ['CXXFLAGS=$CXXFLAGS ' flags], ['-I' root], '-outdir', outdir, ...
         '-output', name, sources{:});
   end
+  copyfile(fullfile(here, 'help', [name '.m']), outdir);
 end
 end

@@ -1,3 +1,4 @@
+function varargout = chain4_dynamics_terms(varargin)
 %CHAIN4_DYNAMICS_TERMS  Mass matrix and bias vector of a planar four-link chain.
 %   [M, h] = CHAIN4_DYNAMICS_TERMS(state, masses, lengths, inertias, g, damping)
 %   returns the 4x4 mass matrix M and the 4x1 bias vector h of a planar
@@ -23,6 +24,8 @@
 %   See also CHAIN4_ROLLOUT_MANY.
 
 %   This file holds the help text; the function itself is the compiled
-%   module chain4_dynamics_terms.mexa64 (MATLAB) or .mex (Octave).
+%   module chain4_dynamics_terms.mexa64 (MATLAB) or .mex (Octave) beside it,
+%   which takes precedence over this file.
 error('chain4_dynamics_terms:notBuilt', ...
       'The compiled module chain4_dynamics_terms is not on the path; run build_chain_modules.');
+end
