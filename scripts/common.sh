@@ -20,7 +20,7 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get install -y -qq "${missing[@]}"
   else
     echo "Missing packages: ${missing[*]}"
     echo "Run:  sudo apt-get install ${missing[*]}"
