@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/gateways/double_link_reference.h"
+#include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
 namespace {
@@ -34,12 +35,7 @@ std::vector<Array> inputsOf(const DoubleLinkCase& c) {
 
 ::testing::AssertionResult sameBits(const std::vector<double>& got, const double* want,
                                     size_t n) {
-  if (got.size() != n) return ::testing::AssertionFailure() << "size " << got.size();
-  for (size_t k = 0; k < n; ++k)
-    if (bitsOf(got[k]) != bitsOf(want[k]))
-      return ::testing::AssertionFailure()
-             << "element " << k << ": got " << got[k] << ", want " << want[k];
-  return ::testing::AssertionSuccess();
+  return ::sameBits(got, std::vector<double>(want, want + n));
 }
 
 class Chain2Linearize : public ::testing::Test {
@@ -210,14 +206,6 @@ TEST_F(Chain2Linearize, InputsAreLeftAloneAndUnrequestedOutputsAreNotCreated) {
   }
 }
 
-struct BadCall {
-  const char* what;
-  std::function<void(std::vector<Array>&)> change;
-  int nlhs;
-  const char* id;
-  const char* mentions;
-};
-
 TEST_F(Chain2Linearize, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"six inputs", [](auto& in) { in.pop_back(); }, 3, "nrhs", "got 6"},
@@ -234,17 +222,8 @@ TEST_F(Chain2Linearize, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"one damping value", [](auto& in) { in[6] = scalar(1); }, 3, "tooFewElements",
        "damping"},
   };
-  for (const BadCall& bad : cases) {
-    SCOPED_TRACE(bad.what);
-    std::vector<Array> in = inputsOf(unitChain(0, 0, 0, 0));
-    bad.change(in);
-    const CallResult r = module_->call(bad.nlhs, in);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.errorId, std::string("chain2_linearize:") + bad.id);
-    EXPECT_NE(r.errorMessage.find(bad.mentions), std::string::npos) << r.errorMessage;
-    EXPECT_EQ(r.strayArrays, 0);
-    for (const Array& out : r.outputs) EXPECT_EQ(out, nullptr);
-  }
+  expectBadCallsRaise(*module_, "chain2_linearize",
+                      [] { return inputsOf(unitChain(0, 0, 0, 0)); }, cases);
   run(unitChain(0, 0, 0, 0));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/gateways/double_link_reference.h"
+#include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
 namespace {
@@ -49,17 +50,6 @@ std::vector<Array> inputsOf(const DoubleLinkCase& c, double T, double dt) {
 std::vector<double> expectedOutput(const ReferenceRollout& r, bool accelerationMode) {
   if (accelerationMode) return {r.qdd[0], r.qdd[1]};
   return {r.state[0], r.state[1], r.state[2], r.state[3], 0, 0};
-}
-
-::testing::AssertionResult sameBits(const std::vector<double>& got,
-                                    const std::vector<double>& want) {
-  if (got.size() != want.size())
-    return ::testing::AssertionFailure() << "size " << got.size() << ", want " << want.size();
-  for (size_t k = 0; k < got.size(); ++k)
-    if (bitsOf(got[k]) != bitsOf(want[k]))
-      return ::testing::AssertionFailure()
-             << "element " << k << ": got " << got[k] << ", want " << want[k];
-  return ::testing::AssertionSuccess();
 }
 
 class Chain2Rollout : public ::testing::Test {
@@ -255,14 +245,6 @@ TEST_F(Chain2Rollout, InputsAreLeftAlone) {
     EXPECT_EQ(valuesOf(in[k].get()), valuesOf(fresh[k].get())) << "input " << k + 1;
 }
 
-struct BadCall {
-  const char* what;
-  std::function<void(std::vector<Array>&)> change;
-  int nlhs;
-  const char* id;
-  const char* mentions;
-};
-
 TEST_F(Chain2Rollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"ten inputs", [](auto& in) { in.pop_back(); }, 1, "nrhs", "got 10"},
@@ -291,18 +273,9 @@ TEST_F(Chain2Rollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"1x2 limits", [](auto& in) { in[9] = row({1, 2}); }, 1, "tooFewElements", "1x2"},
       {"1x3 gains", [](auto& in) { in[10] = row({1, 2, 3}); }, 1, "tooFewElements", "gains"},
   };
-  for (const BadCall& bad : cases) {
-    SCOPED_TRACE(bad.what);
-    std::vector<Array> in =
-        inputsOf(exampleChain(), 0.3, 0.01, realMatrix(4, 1, kLimits), realMatrix(4, 1, kGains));
-    bad.change(in);
-    const CallResult r = module_->call(bad.nlhs, in);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.errorId, std::string("chain2_rollout:") + bad.id);
-    EXPECT_NE(r.errorMessage.find(bad.mentions), std::string::npos) << r.errorMessage;
-    EXPECT_EQ(r.strayArrays, 0);
-    for (const Array& out : r.outputs) EXPECT_EQ(out, nullptr);
-  }
+  expectBadCallsRaise(*module_, "chain2_rollout", [] {
+    return inputsOf(exampleChain(), 0.3, 0.01, realMatrix(4, 1, kLimits), realMatrix(4, 1, kGains));
+  }, cases);
   run(inputsOf(exampleChain(), 0.3, 0.01));
 }
 
