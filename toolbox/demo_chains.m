@@ -7,3 +7,20 @@ state = [0.3 1 0.2 2 0.1 3 -0.4 4];
 [M, h] = chain4_dynamics_terms(state, masses, lengths, inertias, g, damping);
 disp('M ='); disp(M);
 disp('h ='); disp(h);
+
+fprintf('\n--- chain2_linearize: two-link chain, accelerations and derivatives ---\n');
+masses2 = [1 1]; lengths2 = [1 1]; inertias2 = [0.1 0.1]; damping2 = [0.1 0.1];
+[qdd, A, B] = chain2_linearize([0 0 0.1 0], [0 0], masses2, lengths2, inertias2, 9.81, damping2);
+disp('qdd ='); disp(qdd);
+disp('A = d qdd / d (q1, qd1, q2, qd2) ='); disp(A);
+disp('B = d qdd / d (tau1, tau2), close to inv(M) ='); disp(B);
+
+fprintf('--- chain2_rollout: 0.3 s in 30 Euler sub-steps, joint limits off and on ---\n');
+x0 = [-2.9 0.6 0.35 -0.4]; tau = [0.7 -0.3];
+args = {[2.1 0.9], [0.7 1.3], [0.05 0.03], 9.81, [0.2 0.15], 0.01};
+free = chain2_rollout(x0, tau, 0.3, args{:}, [], []);
+limited = chain2_rollout(x0, tau, 0.3, args{:}, [0.3 0.2 0.4 -0.1], [30 0.7 20 0.4]);
+disp('      free   limited  (q1, qd1, q2, qd2, 0, 0)'); disp([free limited]);
+qdd1 = chain2_rollout(x0, tau, 1, args{1:5}, 1, [], []);
+fprintf('T = dt = 1 gives the accelerations, as chain2_linearize: %d\n', ...
+        isequal(qdd1, chain2_linearize(x0, tau, args{1:5})));

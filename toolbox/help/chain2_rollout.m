@@ -1,0 +1,40 @@
+function varargout = chain2_rollout(varargin)
+%CHAIN2_ROLLOUT  Roll a planar two-link chain forward, with soft joint limits.
+%   y = CHAIN2_ROLLOUT(state, torques, T, masses, lengths, inertias, g, damping, dt, limits, gains)
+%   integrates a planar two-link pendulum under constant joint torques with
+%   round(T/dt) explicit Euler sub-steps of length dt (a negative T with a
+%   negative dt runs backwards in time).
+%
+%   State mode: y (6x1) is q1, qd1, q2, qd2 after the last sub-step, then 0, 0.
+%   Acceleration mode, when abs(T - 1) is within 0.001: y (2x1) holds the
+%   accelerations qdd1, qdd2 of the last sub-step, or NaN NaN when no
+%   sub-step runs (for example dt = 0 or dt = 3).
+%
+%   state, torques, masses, lengths, inertias, g, damping as for
+%   CHAIN2_LINEARIZE; T and dt are scalars.
+%
+%   Joint limits are on when limits has at least one row and gains at
+%   least one column; each must then hold 4 values:
+%     limits = [L1 L2 L3 L4]: L1 bounds the absolute first-link angle
+%              theta1 = pi + q1 (0 is hanging), L3 the relative angle q2;
+%              L2, L4 are the rates the limit dampers drive towards.
+%     gains  = [K1 K2 K3 K4]: spring stiffness and damper gain of joint 1,
+%              then of joint 2.
+%   Below the band [-L1, L1] joint 1 gets K1*(-L1 - theta1) + K2*(-L2 - qd1),
+%   above it K1*(L1 - theta1) + K2*(L2 - qd1); joint 2 likewise with q2.
+%   With a negative bound both terms apply inside (L, -L).  Pass [] for
+%   limits or gains to turn the limits off.
+%
+%   Example:
+%     y = chain2_rollout([-2.9 0.6 0.35 -0.4], [0.7 -0.3], 0.3, [2.1 0.9], ...
+%                        [0.7 1.3], [0.05 0.03], 9.81, [0.2 0.15], 0.01, ...
+%                        [0.3 0.2 0.4 -0.1], [30 0.7 20 0.4])
+%
+%   See also CHAIN2_LINEARIZE.
+
+%   This file holds the help text; the function itself is the compiled
+%   module chain2_rollout.mexa64 (MATLAB) or .mex (Octave) beside it,
+%   which takes precedence over this file.
+error('chain2_rollout:notBuilt', ...
+      'The compiled module chain2_rollout is not on the path; run build_chain_modules.');
+end
