@@ -38,17 +38,16 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const double tau = realScalarInput(kModule, prhs, 9, "tau");
   const double dt = realScalarInput(kModule, prhs, 10, "dt");
 
-  // Outputs go only into the slots the caller provides; the velocities are
-  // computed all the same, the zeros need no computing.
-  plhs[0] = createRealMatrix(dims, points);
-  double* velocities = nullptr;
-  if (nlhs >= 2) {
-    plhs[1] = createRealMatrix(dims, points);
-    velocities = mxGetPr(plhs[1]);
-  }
+  // All three are computed; each goes only into a slot the caller provides.
+  // Unrequested velocities are still needed by the recurrence and freed
+  // after it; unrequested zeros are never made.
+  mxArray* positions = createRealMatrix(dims, points);
+  mxArray* velocities = createRealMatrix(dims, points);
+  plhs[0] = positions;
+  if (nlhs >= 2) plhs[1] = velocities;
   if (nlhs >= 3) plhs[2] = createRealMatrix(dims, points);
 
-  if (points == 0) return;
   rolloutAttractor(dims, points, forcingColumns, y0, yd0, goal, goalVelocity, alpha, beta,
-                   forcing, amplitudes, tau, dt, mxGetPr(plhs[0]), velocities);
+                   forcing, amplitudes, tau, dt, mxGetPr(positions), mxGetPr(velocities));
+  if (nlhs < 2) mxDestroyArray(velocities);
 }

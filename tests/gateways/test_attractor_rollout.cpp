@@ -244,7 +244,7 @@ TEST_F(AttractorRollout, ZeroTauGivesNanFromTheSecondColumnOn) {
   EXPECT_EQ(valuesOf(result.outputs[2].get()), std::vector<double>(18, 0.0));
 }
 
-TEST_F(AttractorRollout, DimensionsAreIndependentAtAnyCount) {
+TEST_F(AttractorRollout, DimensionsAreIndependent) {
   // Nineteen dimensions against nineteen one-dimensional rollouts.
   const int dims = 19, points = 9, forcingCols = 5;
   Rollout all;
