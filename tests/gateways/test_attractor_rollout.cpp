@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
 namespace {
@@ -339,14 +340,6 @@ TEST_F(AttractorRollout, OutputsGoOnlyIntoTheSlotsProvided) {
   }
 }
 
-struct BadCall {
-  const char* what;
-  std::function<void(std::vector<Array>&)> change;
-  int nlhs;
-  const char* id;
-  const char* mentions;
-};
-
 TEST_F(AttractorRollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"ten inputs", [](auto& in) { in.pop_back(); }, 3, "nrhs", "got 10"},
@@ -396,17 +389,7 @@ TEST_F(AttractorRollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
        [](auto& in) { in[6] = realMatrix(3, 0); in[10] = scalar(715827883); }, 3, "tooLarge",
        "2^31"},
   };
-  for (const BadCall& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<Array> in = threeDimensions().inputs();
-    c.change(in);
-    const CallResult r = module_->call(c.nlhs, in);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.errorId, std::string("attractor_rollout:") + c.id);
-    EXPECT_NE(r.errorMessage.find(c.mentions), std::string::npos) << r.errorMessage;
-    EXPECT_EQ(r.strayArrays, 0);
-    for (const Array& out : r.outputs) EXPECT_EQ(out, nullptr);
-  }
+  expectBadCallsRaise(*module_, "attractor_rollout", [] { return threeDimensions().inputs(); }, cases);
   // Goal, goal velocity and amplitudes are not read for a single time point.
   std::vector<Array> in = threeDimensions().inputs();
   in[2] = realMatrix(0, 0);
