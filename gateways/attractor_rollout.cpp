@@ -26,10 +26,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
                "The outputs (D x K = %d x %d, D the rows of input 7, F) must hold "
                "fewer than 2^31 elements.", dims, points);
   }
+  // The goal, its velocity and the amplitudes enter the steps only.
   const size_t stepInputs = points >= 2 ? dims : 0;
-  const size_t startInputs = dims;
-  const double* y0 = realDoubleInput(kModule, prhs, 1, "y0", startInputs);
-  const double* yd0 = realDoubleInput(kModule, prhs, 2, "yd0", startInputs);
+  const double* y0 = realDoubleInput(kModule, prhs, 1, "y0", dims);
+  const double* yd0 = realDoubleInput(kModule, prhs, 2, "yd0", dims);
   const double* goal = realDoubleInput(kModule, prhs, 3, "g", stepInputs);
   const double* goalVelocity = realDoubleInput(kModule, prhs, 4, "gd", stepInputs);
   const double alpha = realScalarInput(kModule, prhs, 5, "alpha");
