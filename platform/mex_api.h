@@ -31,6 +31,8 @@ size_t mxGetM(const mxArray* array);
 size_t mxGetN(const mxArray* array);
 double mxGetScalar(const mxArray* array);
 mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity);
+// Frees an array the gateway made and does not return.
+void mxDestroyArray(mxArray* array);
 
 // Used by the input checks only.
 size_t mxGetNumberOfElements(const mxArray* array);

@@ -1,5 +1,7 @@
 #include "platform/mex_args.h"
 
+#include <limits.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +12,15 @@ namespace {
 void describeShape(const mxArray* array, char* out, size_t size) {
   snprintf(out, size, "%zux%zu %s", mxGetM(array), mxGetN(array),
            mxGetClassName(array));
+}
+
+int dimensionAsInt(const char* module, int position, const char* role, const char* what,
+                   size_t count) {
+  if (count > static_cast<size_t>(INT_MAX)) {
+    raiseError(module, "tooLarge", "Input %d (%s) may have at most %d %s; got %zu.",
+               position, role, INT_MAX, what, count);
+  }
+  return static_cast<int>(count);
 }
 
 }  // namespace
@@ -66,4 +77,36 @@ const double* realDoubleInput(const char* module, const mxArray* const prhs[],
                position, role, minElements, minElements == 1 ? "" : "s", shape, count);
   }
   return mxGetPr(array);
+}
+
+double realScalarInput(const char* module, const mxArray* const prhs[], int position,
+                       const char* role) {
+  realDoubleInput(module, prhs, position, role, 1);
+  return mxGetScalar(prhs[position - 1]);
+}
+
+int truncatedIntInput(const char* module, const mxArray* const prhs[], int position,
+                      const char* role) {
+  const double value = realScalarInput(module, prhs, position, role);
+  if (!isfinite(value)) {
+    raiseError(module, "notFinite", "Input %d (%s) must be a finite number; got %g.",
+               position, role, value);
+  }
+  const double truncated = trunc(value);
+  if (!(truncated >= -2147483648.0 && truncated <= 2147483647.0)) {
+    raiseError(module, "tooLarge",
+               "Input %d (%s) must lie in the 32-bit signed integer range; got %.17g.",
+               position, role, value);
+  }
+  return static_cast<int>(truncated);
+}
+
+int inputRows(const char* module, const mxArray* const prhs[], int position,
+              const char* role) {
+  return dimensionAsInt(module, position, role, "rows", mxGetM(prhs[position - 1]));
+}
+
+int inputColumns(const char* module, const mxArray* const prhs[], int position,
+                 const char* role) {
+  return dimensionAsInt(module, position, role, "columns", mxGetN(prhs[position - 1]));
 }

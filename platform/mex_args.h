@@ -22,6 +22,24 @@ void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
 const double* realDoubleInput(const char* module, const mxArray* const prhs[],
                               int position, const char* role, size_t minElements);
 
+// Input `position` must be a real, non-sparse double array holding at least
+// one value; returns its first element (as mxGetScalar reads it).
+double realScalarInput(const char* module, const mxArray* const prhs[], int position,
+                       const char* role);
+
+// As realScalarInput, truncated towards zero to a 32-bit signed integer
+// (7.9 gives 7, -0.5 gives 0).  A NaN or infinite value raises notFinite; a
+// truncated value outside the 32-bit signed range raises tooLarge.
+int truncatedIntInput(const char* module, const mxArray* const prhs[], int position,
+                      const char* role);
+
+// Row or column count of input `position` as a 32-bit signed integer; a
+// count beyond 2^31 - 1 raises tooLarge.  The input's type is not looked at.
+int inputRows(const char* module, const mxArray* const prhs[], int position,
+              const char* role);
+int inputColumns(const char* module, const mxArray* const prhs[], int position,
+                 const char* role);
+
 // Raises "<module>:<mnemonic>" with a formatted message.
 [[noreturn]] void raiseError(const char* module, const char* mnemonic,
                              const char* format, ...)

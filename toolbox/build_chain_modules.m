@@ -15,6 +15,7 @@ modules = {
   'chain4_dynamics_terms', {'gateways/chain4_dynamics_terms.cpp', 'four_link/inverse_model_quad_link.cpp'}
   'chain2_linearize', {'gateways/chain2_linearize.cpp', 'two_link/forward_model_double_link.cpp'}
   'chain2_rollout', {'gateways/chain2_rollout.cpp', 'two_link/forward_model_double_link.cpp'}
+  'attractor_rollout', {'gateways/attractor_rollout.cpp'}
 };
 platform = {'platform/mex_args.cpp'};
 flags = '-O2 -ffp-contract=off -std=c++17';

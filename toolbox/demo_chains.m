@@ -15,7 +15,7 @@ disp('qdd ='); disp(qdd);
 disp('A = d qdd / d (q1, qd1, q2, qd2) ='); disp(A);
 disp('B = d qdd / d (tau1, tau2), close to inv(M) ='); disp(B);
 
-fprintf('--- chain2_rollout: 0.3 s in 30 Euler sub-steps, joint limits off and on ---\n');
+fprintf('\n--- chain2_rollout: 0.3 s in 30 Euler sub-steps, joint limits off and on ---\n');
 x0 = [-2.9 0.6 0.35 -0.4]; tau = [0.7 -0.3];
 args = {[2.1 0.9], [0.7 1.3], [0.05 0.03], 9.81, [0.2 0.15], 0.01};
 free = chain2_rollout(x0, tau, 0.3, args{:}, [], []);
@@ -24,3 +24,13 @@ disp('      free   limited  (q1, qd1, q2, qd2, 0, 0)'); disp([free limited]);
 qdd1 = chain2_rollout(x0, tau, 1, args{1:5}, 1, [], []);
 fprintf('T = dt = 1 gives the accelerations, as chain2_linearize: %d\n', ...
         isequal(qdd1, chain2_linearize(x0, tau, args{1:5})));
+fprintf('\n--- attractor_rollout: movement primitive, two dimensions ---\n');
+% From the start to the goal in 1 s: 101 time points, 10 ms apart; a
+% forcing bump in the first dimension during the first half.
+dt = 0.01; K = 101; t = (0:K-2) * dt;
+y0 = [0; 1]; yd0 = [0; 0]; goal = [1; -0.5]; gd = [0; 0];
+F = [exp(-((t - 0.25) / 0.1) .^ 2) .* (t < 0.5); zeros(1, K - 1)];
+[Y, Yd] = attractor_rollout(y0, yd0, goal, gd, 25, 6.25, F, [50; 0], 1, dt, K);
+fprintf('time 0, 0.25, 0.5, 1 s:\n');
+disp('positions ='); disp(Y(:, [1 26 51 101]));
+disp('velocities ='); disp(Yd(:, [1 26 51 101]));

@@ -1,0 +1,53 @@
+// [Y, Yd, Z] = attractor_rollout(y0, yd0, g, gd, alpha, beta, F, w, tau, dt, K)
+//
+// Positions Y and velocities Yd (each D x K) of D independent movement-
+// primitive attractors integrated by semi-implicit Euler, with the forcing
+// matrix F (D x NF) consumed one column per step; Z is D x K zeros.
+#include <stdint.h>
+
+#include "gateways/attractor_trajectory.h"
+#include "platform/mex_args.h"
+
+static const char kModule[] = "attractor_rollout";
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  checkArgumentCounts(kModule, nlhs, 3, nrhs, 11,
+                      "y0, yd0, g, gd, alpha, beta, F, w, tau, dt, K");
+  // F gives the dimension count D and the forcing column count NF, and K
+  // decides which inputs are read at all: check these two first.
+  const double* forcing = realDoubleInput(kModule, prhs, 7, "F", 0);
+  const int dims = inputRows(kModule, prhs, 7, "F");
+  const int forcingColumns = inputColumns(kModule, prhs, 7, "F");
+  const int requestedPoints = truncatedIntInput(kModule, prhs, 11, "K");
+  // K below 1 gives outputs without columns and nothing is written.
+  const int points = requestedPoints > 0 ? requestedPoints : 0;
+  if (static_cast<int64_t>(dims) * points > INT32_MAX) {
+    raiseError(kModule, "tooLarge",
+               "The outputs (D x K = %d x %d, D the rows of input 7, F) must hold "
+               "fewer than 2^31 elements.", dims, points);
+  }
+  // The goal, its velocity and the amplitudes enter the steps only.
+  const size_t stepInputs = points >= 2 ? dims : 0;
+  const double* y0 = realDoubleInput(kModule, prhs, 1, "y0", dims);
+  const double* yd0 = realDoubleInput(kModule, prhs, 2, "yd0", dims);
+  const double* goal = realDoubleInput(kModule, prhs, 3, "g", stepInputs);
+  const double* goalVelocity = realDoubleInput(kModule, prhs, 4, "gd", stepInputs);
+  const double alpha = realScalarInput(kModule, prhs, 5, "alpha");
+  const double beta = realScalarInput(kModule, prhs, 6, "beta");
+  const double* amplitudes = realDoubleInput(kModule, prhs, 8, "w", stepInputs);
+  const double tau = realScalarInput(kModule, prhs, 9, "tau");
+  const double dt = realScalarInput(kModule, prhs, 10, "dt");
+
+  // All three are computed; each goes only into a slot the caller provides.
+  // Unrequested velocities are still needed by the recurrence and freed
+  // after it; unrequested zeros are never made.
+  mxArray* positions = createRealMatrix(dims, points);
+  mxArray* velocities = createRealMatrix(dims, points);
+  plhs[0] = positions;
+  if (nlhs >= 2) plhs[1] = velocities;
+  if (nlhs >= 3) plhs[2] = createRealMatrix(dims, points);
+
+  rolloutAttractor(dims, points, forcingColumns, y0, yd0, goal, goalVelocity, alpha, beta,
+                   forcing, amplitudes, tau, dt, mxGetPr(positions), mxGetPr(velocities));
+  if (nlhs < 2) mxDestroyArray(velocities);
+}

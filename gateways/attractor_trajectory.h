@@ -1,0 +1,50 @@
+// Semi-implicit Euler rollout of the movement-primitive transformation
+// system: `dims` independent second-order attractors over `points` time
+// points, each pulled by a spring towards a goal moving at constant velocity,
+// damped towards that goal velocity, and driven by a forcing term supplied
+// column by column.
+#pragma once
+
+// positions and velocities are dims x points, column-major.  Column 0 holds
+// y0 and yd0; column c (c = 1 .. points - 1) follows from column c - 1 with
+//   r  = points - c
+//   gi = goal[j] - (dt * (tau * goalVelocity[j])) * r
+//   fi = forcing(j, c - 1) while c < forcingColumns, else 0
+//   a  = ((gi - x) * beta + (tau * goalVelocity[j] - v) / tau) * alpha
+//        + fi * amplitudes[j]
+//   v' = ((a * tau) * tau) * dt + v
+//   x' = v' * dt + x
+// each operation rounded on its own, in exactly this order.  goal,
+// goalVelocity, amplitudes and forcing are read only when points >= 2, and
+// of forcing only the columns 0 .. min(forcingColumns, points) - 2.
+inline void rolloutAttractor(int dims, int points, int forcingColumns,
+                             const double* y0, const double* yd0,
+                             const double* goal, const double* goalVelocity,
+                             double alpha, double beta, const double* forcing,
+                             const double* amplitudes, double tau, double dt,
+                             double* positions, double* velocities) {
+  if (points < 1 || dims < 1) return;
+  for (int j = 0; j < dims; ++j) {
+    positions[j] = y0[j];
+    velocities[j] = yd0[j];
+  }
+  const long stride = dims;
+  for (int c = 1; c < points; ++c) {
+    const double remaining = static_cast<double>(points - c);
+    const bool forced = c < forcingColumns;
+    const double* x = positions + (c - 1) * stride;
+    const double* v = velocities + (c - 1) * stride;
+    const long in = (c - 1) * stride;
+    double* xNext = positions + c * stride;
+    double* vNext = velocities + c * stride;
+    for (int j = 0; j < dims; ++j) {
+      const double scaledGoalVelocity = tau * goalVelocity[j];
+      const double gi = goal[j] - (dt * scaledGoalVelocity) * remaining;
+      const double fi = forced ? forcing[in + j] : 0.0;
+      const double a = ((gi - x[j]) * beta + (scaledGoalVelocity - v[j]) / tau) * alpha +
+                       fi * amplitudes[j];
+      vNext[j] = ((a * tau) * tau) * dt + v[j];
+      xNext[j] = vNext[j] * dt + x[j];
+    }
+  }
+}

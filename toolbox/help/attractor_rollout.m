@@ -1,0 +1,37 @@
+function varargout = attractor_rollout(varargin)
+%ATTRACTOR_ROLLOUT  Roll out the transformation system of a movement primitive.
+%   [Y, Yd, Z] = ATTRACTOR_ROLLOUT(y0, yd0, g, gd, alpha, beta, F, w, tau, dt, K)
+%   integrates D independent second-order attractors over K time points by
+%   semi-implicit Euler with step dt:
+%     ydd = tau^2 * (alpha * (beta * (g(t) - y) + (gd - yd / tau)) + f * w)
+%   with a goal moving at tau*gd per unit time that reaches g at time K*dt.
+%   Y and Yd (D x K) hold the positions and velocities; column n is time
+%   (n-1)*dt, column 1 is y0 and yd0.  Z is a D x K matrix of zeros.
+%
+%   y0, yd0   initial positions and velocities (D values each)
+%   g, gd     goal and goal velocity (D values each)
+%   alpha     gain of the spring-damper term   beta  spring gain
+%   F         forcing, D x NF: its rows give D; column m drives the step
+%             from column m to column m+1 while m < NF, later steps have no
+%             forcing (column NF itself is never used)
+%   w         forcing amplitude per dimension (D values)
+%   tau       time scale         dt  time step
+%   K         number of time points, truncated towards zero (7.9 gives 7);
+%             K < 1 gives D x 0 outputs
+%
+%   Every input must be a real, full double array; shapes are free and
+%   further elements are ignored.  g, gd and w are read only when K >= 2.
+%   A NaN or infinite K, one beyond the 32-bit integer range, or outputs of
+%   2^31 or more elements are refused.  With tau = 0 every column from the
+%   second on is NaN.
+%
+%   Example:
+%     [Y, Yd] = attractor_rollout(0, 0, 0, 0, 1, 1, [100 200 300], 1, 1, 1, 6)
+%     % Yd = [0 100 100 -200 0 0]
+
+%   This file holds the help text; the function itself is the compiled
+%   module attractor_rollout.mexa64 (MATLAB) or .mex (Octave) beside it,
+%   which takes precedence over this file.
+error('attractor_rollout:notBuilt', ...
+      'The compiled module attractor_rollout is not on the path; run build_chain_modules.');
+end
