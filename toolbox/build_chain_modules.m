@@ -13,6 +13,7 @@ if nargin < 1, outdir = here; end
 
 modules = {
   'chain4_dynamics_terms', {'gateways/chain4_dynamics_terms.cpp', 'four_link/inverse_model_quad_link.cpp'}
+  'chain4_rollout_many', {'gateways/chain4_rollout_many.cpp'}
 };
 platform = {'platform/mex_args.cpp'};
 flags = '-O2 -ffp-contract=off -std=c++17';
