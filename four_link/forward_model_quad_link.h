@@ -17,7 +17,7 @@ namespace four_link {
 // rows 1 and 2 are formed once and shared by the cofactors.  No pivoting,
 // no test of det(M); one division per joint.  A singular M gives IEEE
 // infinities or NaNs.
-inline void quadLinkSolve(const QuadLinkMassMatrix& M, const double b[4], double qdd[4]) {
+FOUR_LINK_KERNEL void quadLinkSolve(const QuadLinkMassMatrix& M, const double b[4], double qdd[4]) {
   const double a = M.m11, p = M.m12, c = M.m13, d = M.m14;
   const double e = M.m22, f = M.m23, g = M.m24;
   const double h = M.m33, i = M.m34;
@@ -76,7 +76,7 @@ inline void quadLinkSolve(const QuadLinkMassMatrix& M, const double b[4], double
 // c: the link constants (quadLinkConstants); negDamping: -d_k.
 // Writes qdd and n, the bias without its damping torques; the damping torque
 // d_k qd_k is subtracted from tau_k before n_k: b_k = (tau_k - d_k qd_k) - n_k.
-inline void quadLinkForward(double theta1, double q2, double q3, double q4,
+FOUR_LINK_KERNEL void quadLinkForward(double theta1, double q2, double q3, double q4,
                             const double qd[4], const double tau[4],
                             const QuadLinkConstants& c, const double negDamping[4],
                             double qdd[4], double n[4]) {

@@ -9,6 +9,10 @@
 
 #include <math.h>
 
+// The per-evaluation kernels are forced inline: a rollout loop keeps the
+// whole evaluation in registers instead of passing M and n through memory.
+#define FOUR_LINK_KERNEL inline __attribute__((always_inline))
+
 namespace four_link {
 
 // The double nearest to pi; the first absolute link angle is pi + q1.
@@ -85,7 +89,7 @@ inline void quadLinkConstants(const double* lengths, const double* masses,
 // without its damping part) at the absolute first-link angle theta1, the
 // relative angles q2, q3, q4 and the joint rates qd.  Four sincos calls; the
 // sines and cosines of angle sums come from the addition theorems.
-inline void quadLinkTerms(double theta1, double q2, double q3, double q4,
+FOUR_LINK_KERNEL void quadLinkTerms(double theta1, double q2, double q3, double q4,
                           const double qd[4], const QuadLinkConstants& c,
                           QuadLinkMassMatrix* M, double n[4]) {
   double st1, ct1, s2, c2, s3, c3, s4, c4;
