@@ -13,16 +13,11 @@
 
 namespace {
 
-const double kMasses[4] = {4, 3, 2, 1};
-const double kLengths[4] = {2, 2, 2, 2};
-const double kInertias[4] = {1, 2, 3, 4};
-const double kGravity[1] = {10};
-const double kDamping[4] = {1, 2, 3, 4};
-
 struct Chain {
   double l[4], m[4], I[4], g[1], d[4];
 };
 
+// The worked example's parameters.
 const Chain kExample = {{2, 2, 2, 2}, {4, 3, 2, 1}, {1, 2, 3, 4}, {10}, {1, 2, 3, 4}};
 
 struct Result {
@@ -98,7 +93,7 @@ TEST(ForwardModelQuadLink, WorkedExample) {
       EXPECT_NEAR(r.qdd[k], c.qdd[k], 0.0051 * std::fabs(c.qdd[k])) << k;
     // The bias vector is the inverse model's, bit for bit.
     double M[16], h[4];
-    inverseModelQuadLink(state, kLengths, kMasses, kInertias, kGravity, kDamping, M, h);
+    inverseModelQuadLink(state, kExample.l, kExample.m, kExample.I, kExample.g, kExample.d, M, h);
     EXPECT_EQ(memcmp(r.h, h, sizeof h), 0);
   }
 }
@@ -194,15 +189,16 @@ TEST(ForwardModelQuadLink, InlineCoreWithPreformedConstantsMatchesTheEntry) {
   const double state[8] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
   const double tau[4] = {1, -1, 0.5, 0};
   double r[4], negDamping[4], qdd[4], n[4];
-  quadLinkCentres(kLengths, r);
-  quadLinkNegatedDamping(kDamping, negDamping);
+  const Chain& p = kExample;
+  quadLinkCentres(p.l, r);
+  quadLinkNegatedDamping(p.d, negDamping);
   QuadLinkConstants c;
-  quadLinkConstantsFromCentres(kLengths, r, kMasses, kInertias, kGravity[0], &c);
+  quadLinkConstantsFromCentres(p.l, r, p.m, p.I, p.g[0], &c);
   const double qd[4] = {state[1], state[3], state[5], state[7]};
   quadLinkForward(kPi + state[0], state[2], state[4], state[6], qd, tau, c, negDamping, qdd, n);
   const Result e = forward(state, tau);
   EXPECT_EQ(memcmp(qdd, e.qdd, sizeof qdd), 0);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(n[k] + kDamping[k] * qd[k], e.h[k]);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(n[k] + p.d[k] * qd[k], e.h[k]);
 }
 
 TEST(ForwardModelQuadLink, OutputsMayAliasTheInputs) {
@@ -214,8 +210,8 @@ TEST(ForwardModelQuadLink, OutputsMayAliasTheInputs) {
   double rates[4] = {state[1], state[3], state[5], state[7]};
   double torques[4] = {1, -1, 0.5, 0};
   double damping[4] = {1, 2, 3, 4};
-  forwardModelQuadLink(angles, rates, torques, kLengths, kMasses, kInertias, kGravity,
-                       damping, angles, damping);
+  const Chain& p = kExample;
+  forwardModelQuadLink(angles, rates, torques, p.l, p.m, p.I, p.g, damping, angles, damping);
   EXPECT_EQ(memcmp(angles, e.qdd, sizeof angles), 0);
   EXPECT_EQ(memcmp(damping, e.h, sizeof damping), 0);
 }

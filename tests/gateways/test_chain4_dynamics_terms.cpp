@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "four_link/inverse_model_quad_link.h"
+#include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
 namespace {
@@ -120,14 +121,6 @@ TEST_F(Chain4DynamicsTerms, OneOrNoRequestedOutputGivesTheMassMatrixAlone) {
   }
 }
 
-struct BadCall {
-  const char* what;
-  std::function<void(std::vector<Array>&)> change;
-  int nlhs;
-  const char* id;
-  const char* mentions;
-};
-
 TEST_F(Chain4DynamicsTerms, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"five inputs", [](auto& in) { in.pop_back(); }, 2, "nrhs", "got 5"},
@@ -152,17 +145,7 @@ TEST_F(Chain4DynamicsTerms, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"three damping values", [](auto& in) { in[5] = realMatrix(1, 3); }, 2,
        "tooFewElements", "at least 4"},
   };
-  for (const BadCall& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<Array> in = exampleInputs();
-    c.change(in);
-    const CallResult r = module_->call(c.nlhs, in);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.errorId, std::string("chain4_dynamics_terms:") + c.id);
-    EXPECT_NE(r.errorMessage.find(c.mentions), std::string::npos) << r.errorMessage;
-    EXPECT_EQ(r.strayArrays, 0);
-    for (const Array& out : r.outputs) EXPECT_EQ(out, nullptr);
-  }
+  expectBadCallsRaise(*module_, "chain4_dynamics_terms", exampleInputs, cases);
   expectExampleResult(module_->call(2, exampleInputs()));
 }
 

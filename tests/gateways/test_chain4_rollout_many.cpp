@@ -11,6 +11,7 @@
 
 #include "four_link/forward_model_quad_link.h"
 #include "four_link/inverse_model_quad_link.h"
+#include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
 namespace {
@@ -202,14 +203,6 @@ TEST_F(Chain4RolloutMany, SamplesAreIndependentAndPermuteWithTheirColumns) {
   }
 }
 
-struct BadCall {
-  const char* what;
-  std::function<void(std::vector<Array>&)> change;
-  int nlhs;
-  const char* id;
-  const char* mentions;
-};
-
 TEST_F(Chain4RolloutMany, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   // Three samples.
   const std::vector<double> states3(24, 0.5), torques3(12, 1);
@@ -248,17 +241,8 @@ TEST_F(Chain4RolloutMany, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"largest batch, no data", [](auto& in) { in[0] = realMatrix(0, 178956970); }, 1,
        "tooFewElements", "(N = 178956970)"},
   };
-  for (const BadCall& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<Array> in = inputs(states3, torques3, 2, 1);
-    c.change(in);
-    const CallResult r = module_->call(c.nlhs, in);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.errorId, std::string("chain4_rollout_many:") + c.id);
-    EXPECT_NE(r.errorMessage.find(c.mentions), std::string::npos) << r.errorMessage;
-    EXPECT_EQ(r.strayArrays, 0);
-    for (const Array& out : r.outputs) EXPECT_EQ(out, nullptr);
-  }
+  expectBadCallsRaise(*module_, "chain4_rollout_many",
+                      [&] { return inputs(states3, torques3, 2, 1); }, cases);
   EXPECT_EQ(run(kState, kTorques, 2, 2).size(), 12u);
 }
 
