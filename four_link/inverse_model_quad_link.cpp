@@ -12,7 +12,7 @@ void inverseModelQuadLink(const double* state, const double* lengths,
   quadLinkConstants(lengths, masses, inertias, gravity[0], &c);
 
   const double qd[4] = {state[1], state[3], state[5], state[7]};
-  const double d1 = damping[0], d2 = damping[1], d3 = damping[2], d4 = damping[3];
+  const double d[4] = {damping[0], damping[1], damping[2], damping[3]};
 
   QuadLinkMassMatrix m;
   double n[4];
@@ -23,8 +23,5 @@ void inverseModelQuadLink(const double* state, const double* lengths,
   M[2] = m.m13;  M[6] = m.m23;  M[10] = m.m33;  M[14] = m.m34;
   M[3] = m.m14;  M[7] = m.m24;  M[11] = m.m34;  M[15] = m.m44;
 
-  h[0] = n[0] + d1 * qd[0];
-  h[1] = n[1] + d2 * qd[1];
-  h[2] = n[2] + d3 * qd[2];
-  h[3] = n[3] + d4 * qd[3];
+  quadLinkAddDamping(n, d, qd, h);
 }

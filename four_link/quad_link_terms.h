@@ -9,6 +9,10 @@
 
 #include <math.h>
 
+// The per-evaluation kernels are forced inline: a rollout loop keeps the
+// whole evaluation in registers instead of passing M and n through memory.
+#define FOUR_LINK_KERNEL inline __attribute__((always_inline))
+
 namespace four_link {
 
 // The double nearest to pi; the first absolute link angle is pi + q1.
@@ -29,12 +33,22 @@ struct QuadLinkMassMatrix {
   double m11, m12, m13, m14, m22, m23, m24, m33, m34, m44;
 };
 
-inline void quadLinkConstants(const double* lengths, const double* masses,
-                              const double* inertias, double g,
-                              QuadLinkConstants* c) {
-  const double l1 = lengths[0], l2 = lengths[1], l3 = lengths[2], l4 = lengths[3];
+// Distances r_k = l_k / 2 from joint k to link k's centre of mass.
+inline void quadLinkCentres(const double* lengths, double r[4]) {
+  r[0] = 0.5 * lengths[0];
+  r[1] = 0.5 * lengths[1];
+  r[2] = 0.5 * lengths[2];
+  r[3] = 0.5 * lengths[3];
+}
+
+// The link constants from centres r already formed by quadLinkCentres, for
+// callers that form them once for many parameter-set evaluations.
+inline void quadLinkConstantsFromCentres(const double* lengths, const double r[4],
+                                         const double* masses, const double* inertias,
+                                         double g, QuadLinkConstants* c) {
+  const double l1 = lengths[0], l2 = lengths[1], l3 = lengths[2];
   const double m1 = masses[0], m2 = masses[1], m3 = masses[2], m4 = masses[3];
-  const double r1 = 0.5 * l1, r2 = 0.5 * l2, r3 = 0.5 * l3, r4 = 0.5 * l4;
+  const double r1 = r[0], r2 = r[1], r3 = r[2], r4 = r[3];
 
   // Masses carried beyond joints 2, 3 and 4.
   const double m34 = m3 + m4;
@@ -63,11 +77,19 @@ inline void quadLinkConstants(const double* lengths, const double* masses,
   c->K34 = l3 * E4;
 }
 
+inline void quadLinkConstants(const double* lengths, const double* masses,
+                              const double* inertias, double g,
+                              QuadLinkConstants* c) {
+  double r[4];
+  quadLinkCentres(lengths, r);
+  quadLinkConstantsFromCentres(lengths, r, masses, inertias, g, c);
+}
+
 // Mass matrix M and velocity-product-plus-gravity torques n (the bias vector
 // without its damping part) at the absolute first-link angle theta1, the
 // relative angles q2, q3, q4 and the joint rates qd.  Four sincos calls; the
 // sines and cosines of angle sums come from the addition theorems.
-inline void quadLinkTerms(double theta1, double q2, double q3, double q4,
+FOUR_LINK_KERNEL void quadLinkTerms(double theta1, double q2, double q3, double q4,
                           const double qd[4], const QuadLinkConstants& c,
                           QuadLinkMassMatrix* M, double n[4]) {
   double st1, ct1, s2, c2, s3, c3, s4, c4;
@@ -144,6 +166,15 @@ inline void quadLinkTerms(double theta1, double q2, double q3, double q4,
   M->m22 = m22; M->m23 = m23; M->m24 = m24;
   M->m33 = m33; M->m34 = m34;
   M->m44 = m44;
+}
+
+// Bias vector h_k = n_k + d_k qd_k: the damping torques added to n.
+inline void quadLinkAddDamping(const double n[4], const double* damping,
+                               const double qd[4], double h[4]) {
+  h[0] = n[0] + damping[0] * qd[0];
+  h[1] = n[1] + damping[1] * qd[1];
+  h[2] = n[2] + damping[2] * qd[2];
+  h[3] = n[3] + damping[3] * qd[3];
 }
 
 }  // namespace four_link

@@ -50,11 +50,14 @@ void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
   }
 }
 
-const double* realDoubleInput(const char* module, const mxArray* const prhs[],
-                              int position, const char* role, size_t minElements) {
+namespace {
+
+// Class, complexity and storage of input `position`; fills its shape text.
+const mxArray* checkRealFullDouble(const char* module, const mxArray* const prhs[],
+                                   int position, const char* role, char* shape,
+                                   size_t shapeSize) {
   const mxArray* array = prhs[position - 1];
-  char shape[96];
-  describeShape(array, shape, sizeof shape);
+  describeShape(array, shape, shapeSize);
   if (!mxIsDouble(array)) {
     raiseError(module, "notDouble",
                "Input %d (%s) must be a real double array; got a %s array.",
@@ -70,6 +73,15 @@ const double* realDoubleInput(const char* module, const mxArray* const prhs[],
                "Input %d (%s) must be a full (non-sparse) array; got a sparse %s array.",
                position, role, shape);
   }
+  return array;
+}
+
+}  // namespace
+
+const double* realDoubleInput(const char* module, const mxArray* const prhs[],
+                              int position, const char* role, size_t minElements) {
+  char shape[96];
+  const mxArray* array = checkRealFullDouble(module, prhs, position, role, shape, sizeof shape);
   const size_t count = mxGetNumberOfElements(array);
   if (count < minElements) {
     raiseError(module, "tooFewElements",
@@ -109,4 +121,35 @@ int inputRows(const char* module, const mxArray* const prhs[], int position,
 int inputColumns(const char* module, const mxArray* const prhs[], int position,
                  const char* role) {
   return dimensionAsInt(module, position, role, "columns", mxGetN(prhs[position - 1]));
+}
+
+size_t realDoubleColumnCount(const char* module, const mxArray* const prhs[],
+                             int position, const char* role, size_t maxColumns,
+                             const char* limit) {
+  char shape[96];
+  const mxArray* array = checkRealFullDouble(module, prhs, position, role, shape, sizeof shape);
+  const size_t columns = mxGetN(array);
+  if (columns > maxColumns) {
+    raiseError(module, "tooLarge",
+               "Input %d (%s) may have at most %zu columns (%s); got a %s array.",
+               position, role, maxColumns, limit, shape);
+  }
+  return columns;
+}
+
+const double* realDoubleInputPerColumn(const char* module, const mxArray* const prhs[],
+                                       int position, const char* role, size_t perColumn,
+                                       int columnsOf, size_t columns) {
+  char shape[96];
+  const mxArray* array = checkRealFullDouble(module, prhs, position, role, shape, sizeof shape);
+  const size_t count = mxGetNumberOfElements(array);
+  // Callers bound `columns` so that the product cannot wrap.
+  const size_t minElements = perColumn * columns;
+  if (count < minElements) {
+    raiseError(module, "tooFewElements",
+               "Input %d (%s) must hold at least %zu values, %zu per column of input %d "
+               "(N = %zu); got a %s array with %zu.",
+               position, role, minElements, perColumn, columnsOf, columns, shape, count);
+  }
+  return mxGetPr(array);
 }

@@ -40,6 +40,20 @@ int inputRows(const char* module, const mxArray* const prhs[], int position,
 int inputColumns(const char* module, const mxArray* const prhs[], int position,
                  const char* role);
 
+// Input `position` must be a real, non-sparse double array with at most
+// maxColumns columns; a wider one raises tooLarge, with `limit` saying what
+// the bound protects.  Returns the column count.
+size_t realDoubleColumnCount(const char* module, const mxArray* const prhs[],
+                             int position, const char* role, size_t maxColumns,
+                             const char* limit);
+
+// Input `position` must be a real, non-sparse double array holding at least
+// perColumn values for each of the `columns` columns of input `columnsOf`;
+// returns its data.
+const double* realDoubleInputPerColumn(const char* module, const mxArray* const prhs[],
+                                       int position, const char* role, size_t perColumn,
+                                       int columnsOf, size_t columns);
+
 // Raises "<module>:<mnemonic>" with a formatted message.
 [[noreturn]] void raiseError(const char* module, const char* mnemonic,
                              const char* format, ...)

@@ -13,6 +13,7 @@ if nargin < 1, outdir = here; end
 
 modules = {
   'chain4_dynamics_terms', {'gateways/chain4_dynamics_terms.cpp', 'four_link/inverse_model_quad_link.cpp'}
+  'chain4_rollout_many', {'gateways/chain4_rollout_many.cpp'}
   'chain2_linearize', {'gateways/chain2_linearize.cpp', 'two_link/forward_model_double_link.cpp'}
   'chain2_rollout', {'gateways/chain2_rollout.cpp', 'two_link/forward_model_double_link.cpp'}
   'attractor_rollout', {'gateways/attractor_rollout.cpp'}

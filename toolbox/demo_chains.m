@@ -8,6 +8,16 @@ state = [0.3 1 0.2 2 0.1 3 -0.4 4];
 disp('M ='); disp(M);
 disp('h ='); disp(h);
 
+fprintf('--- chain4_rollout_many: three samples, 2 s in 2000 sub-steps ---\n');
+states = [state', [-pi 0 0 0 0 0 0 0]', [0 0 0.1 0 0 0 0 0]'];
+torques = [1 -1 0.5 0; 0 0 0 0; 0 0 0 0]';
+out = chain4_rollout_many(states, torques, 2, masses, lengths, inertias, g, damping, 0.001);
+out = reshape(out, 12, []);
+disp('final states (one column per sample: q1 qd1 ... q4 qd4) =');
+disp(out(1:8, :));
+disp('passive torques of the last sub-step =');
+disp(out(9:12, :));
+
 fprintf('\n--- chain2_linearize: two-link chain, accelerations and derivatives ---\n');
 masses2 = [1 1]; lengths2 = [1 1]; inertias2 = [0.1 0.1]; damping2 = [0.1 0.1];
 [qdd, A, B] = chain2_linearize([0 0 0.1 0], [0 0], masses2, lengths2, inertias2, 9.81, damping2);

@@ -1,0 +1,80 @@
+// The sample and sub-step loops of chain4_rollout_many, free of host types
+// so that benchmarks can run them on plain arrays.
+#pragma once
+
+#include <math.h>
+
+#include "four_link/forward_model_quad_link.h"
+
+// Rolls `samples` four-link chains forward by `nsteps` explicit Euler
+// sub-steps of length dt under constant torques.
+//   states:   8 values per sample, q1, qd1, q2, qd2, q3, qd3, q4, qd4
+//   torques:  4 values per sample
+//   lengths, masses, inertias, damping: 4 values each;  g: gravity
+//   out:      4 values per sample in acceleration mode (qdd of the last
+//             sub-step), else 12: the final state, then the passive torques
+//             -h of the last sub-step (evaluated at its starting state).
+// theta1 = pi + q1 is carried across the sub-steps and q1 = theta1 - pi
+// written at the end.  With nsteps <= 0 nothing is evaluated: the state
+// comes back through pi + q1 - pi and the never-computed accelerations and
+// passive torques are NaN.  samples * 12 must fit an int.
+inline void rolloutManyQuadLink(int samples, const double* states, const double* torques,
+                                int nsteps, bool accelerationMode, double dt,
+                                const double* lengths, const double* masses,
+                                const double* inertias, double g, const double* damping,
+                                double* out) {
+  using namespace four_link;
+  double r[4], negDamping[4];
+  quadLinkCentres(lengths, r);
+  quadLinkNegatedDamping(damping, negDamping);
+
+  for (int j = 0; j < samples; ++j) {
+    const double* x = states + 8 * j;
+    const double tau[4] = {torques[4 * j], torques[4 * j + 1], torques[4 * j + 2],
+                           torques[4 * j + 3]};
+    double theta1 = kPi + x[0];
+    double q2 = x[2], q3 = x[4], q4 = x[6];
+    double qd[4] = {x[1], x[3], x[5], x[7]};
+    double qdd[4] = {NAN, NAN, NAN, NAN};
+    double passive[4] = {NAN, NAN, NAN, NAN};
+
+    if (nsteps > 0) {
+      QuadLinkConstants c;
+      quadLinkConstantsFromCentres(lengths, r, masses, inertias, g, &c);
+      double n[4], qdStart[4];
+      for (int step = 0; step < nsteps; ++step) {
+        quadLinkForward(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
+        qdStart[0] = qd[0];
+        qdStart[1] = qd[1];
+        qdStart[2] = qd[2];
+        qdStart[3] = qd[3];
+        // Explicit Euler: angles advance with the rates at the sub-step's start.
+        theta1 = theta1 + dt * qd[0];
+        q2 = q2 + dt * qd[1];
+        q3 = q3 + dt * qd[2];
+        q4 = q4 + dt * qd[3];
+        qd[0] = qd[0] + dt * qdd[0];
+        qd[1] = qd[1] + dt * qdd[1];
+        qd[2] = qd[2] + dt * qdd[2];
+        qd[3] = qd[3] + dt * qdd[3];
+      }
+      for (int k = 0; k < 4; ++k) passive[k] = negDamping[k] * qdStart[k] - n[k];
+    }
+
+    if (accelerationMode) {
+      double* block = out + 4 * j;
+      for (int k = 0; k < 4; ++k) block[k] = qdd[k];
+    } else {
+      double* block = out + 12 * j;
+      block[0] = theta1 - kPi;
+      block[1] = qd[0];
+      block[2] = q2;
+      block[3] = qd[1];
+      block[4] = q3;
+      block[5] = qd[2];
+      block[6] = q4;
+      block[7] = qd[3];
+      for (int k = 0; k < 4; ++k) block[8 + k] = passive[k];
+    }
+  }
+}

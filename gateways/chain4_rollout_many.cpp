@@ -1,0 +1,41 @@
+// out = chain4_rollout_many(states, torques, T, masses, lengths, inertias, g, damping, dt)
+//
+// Rolls N independent four-link chains (the columns of the 8 x N states)
+// forward for round(T / dt) explicit Euler sub-steps under constant torques
+// (4 x N).  Returns one column: 12 values per sample (final state, then the
+// passive torques of the last sub-step), or, when T is 1 within 0.001, the
+// 4 accelerations of each sample's last sub-step.
+#include "gateways/chain4_rollout_loop.h"
+#include "gateways/rollout_schedule.h"
+#include "platform/mex_args.h"
+
+static const char kModule[] = "chain4_rollout_many";
+
+// The output (12 values per sample in state mode) and every element index
+// stay within a 32-bit signed int.
+static const size_t kMaxSamples = 2147483647 / 12;
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  checkArgumentCounts(kModule, nlhs, 1, nrhs, 9,
+                      "states, torques, T, masses, lengths, inertias, g, damping, dt");
+  const size_t samples = realDoubleColumnCount(
+      kModule, prhs, 1, "states", kMaxSamples,
+      "one per sample; 12 output values per sample must fit a 32-bit index");
+  const double* states = realDoubleInputPerColumn(kModule, prhs, 1, "states", 8, 1, samples);
+  const double* torques = realDoubleInputPerColumn(kModule, prhs, 2, "torques", 4, 1, samples);
+  const double T = realDoubleInput(kModule, prhs, 3, "T", 1)[0];
+  const double* masses = realDoubleInput(kModule, prhs, 4, "masses", 4);
+  const double* lengths = realDoubleInput(kModule, prhs, 5, "lengths", 4);
+  const double* inertias = realDoubleInput(kModule, prhs, 6, "inertias", 4);
+  const double g = realDoubleInput(kModule, prhs, 7, "g", 1)[0];
+  const double* damping = realDoubleInput(kModule, prhs, 8, "damping", 4);
+  const double dt = realDoubleInput(kModule, prhs, 9, "dt", 1)[0];
+
+  const int n = static_cast<int>(samples);
+  const int nsteps = rolloutStepCount(T, dt);
+  const bool accelerationMode = rolloutAccelerationMode(T);
+
+  plhs[0] = createRealMatrix((accelerationMode ? 4 : 12) * n, 1);
+  rolloutManyQuadLink(n, states, torques, nsteps, accelerationMode, dt, lengths, masses,
+                      inertias, g, damping, mxGetPr(plhs[0]));
+}
