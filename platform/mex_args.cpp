@@ -23,6 +23,30 @@ int dimensionAsInt(const char* module, int position, const char* role, const cha
   return static_cast<int>(count);
 }
 
+// Class, complexity and storage of input `position`; fills its shape text.
+const mxArray* checkRealFullDouble(const char* module, const mxArray* const prhs[],
+                                   int position, const char* role, char* shape,
+                                   size_t shapeSize) {
+  const mxArray* array = prhs[position - 1];
+  describeShape(array, shape, shapeSize);
+  if (!mxIsDouble(array)) {
+    raiseError(module, "notDouble",
+               "Input %d (%s) must be a real double array; got a %s array.",
+               position, role, shape);
+  }
+  if (mxIsComplex(array)) {
+    raiseError(module, "complex",
+               "Input %d (%s) must be real; got a complex %s array.",
+               position, role, shape);
+  }
+  if (mxIsSparse(array)) {
+    raiseError(module, "sparse",
+               "Input %d (%s) must be a full (non-sparse) array; got a sparse %s array.",
+               position, role, shape);
+  }
+  return array;
+}
+
 }  // namespace
 
 void raiseError(const char* module, const char* mnemonic, const char* format, ...) {
@@ -50,33 +74,6 @@ void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
   }
 }
 
-namespace {
-
-// Class, complexity and storage of input `position`; fills its shape text.
-const mxArray* checkRealFullDouble(const char* module, const mxArray* const prhs[],
-                                   int position, const char* role, char* shape,
-                                   size_t shapeSize) {
-  const mxArray* array = prhs[position - 1];
-  describeShape(array, shape, shapeSize);
-  if (!mxIsDouble(array)) {
-    raiseError(module, "notDouble",
-               "Input %d (%s) must be a real double array; got a %s array.",
-               position, role, shape);
-  }
-  if (mxIsComplex(array)) {
-    raiseError(module, "complex",
-               "Input %d (%s) must be real; got a complex %s array.",
-               position, role, shape);
-  }
-  if (mxIsSparse(array)) {
-    raiseError(module, "sparse",
-               "Input %d (%s) must be a full (non-sparse) array; got a sparse %s array.",
-               position, role, shape);
-  }
-  return array;
-}
-
-}  // namespace
 
 const double* realDoubleInput(const char* module, const mxArray* const prhs[],
                               int position, const char* role, size_t minElements) {
