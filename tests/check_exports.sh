@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A MATLAB module exports mexFunction alone, under the symbol version MEX,
-# and imports nothing but the array interface and the C/C++ runtime.
+# imports nothing but the array interface and the C/C++ runtime, and holds
+# no fused multiply-add.
 set -u
 module=$1
 [ -f "$module" ] || { echo "no such module: $module"; exit 1; }
@@ -25,4 +26,10 @@ if [ -n "$bad" ]; then
   echo "$bad"
   exit 1
 fi
-echo "$module: exports mexFunction@@MEX only"
+# Every floating-point operation rounds on its own: no fused multiply-add
+# instruction may appear in the code.
+if objdump -d --no-show-raw-insn "$module" | grep -q -E '\svfn?m(add|sub)[0-9]*[sp][sd]\s'; then
+  echo "$module contains fused multiply-add instructions"
+  exit 1
+fi
+echo "$module: exports mexFunction@@MEX only, no fused multiply-add"

@@ -28,6 +28,8 @@
 #ifndef TWO_LINK_FORWARD_MODEL_DOUBLE_LINK_H
 #define TWO_LINK_FORWARD_MODEL_DOUBLE_LINK_H
 
+#include <math.h>  // sincos (glibc)
+
 #ifdef __FAST_MATH__
 #error "forward_model_double_link.h needs IEEE semantics; do not build with -ffast-math"
 #endif
@@ -73,8 +75,8 @@ inline void forwardModelDoubleLinkAbsolute(const double* absState, const double*
 
   // One sincos per angle, theta1 first.
   double s1, c1, s2, c2;
-  __builtin_sincos(theta1, &s1, &c1);
-  __builtin_sincos(q2, &s2, &c2);
+  sincos(theta1, &s1, &c1);
+  sincos(q2, &s2, &c2);
 
   const double r1 = l1 * 0.5;
   const double r2 = 0.5 * l2;
