@@ -8,7 +8,8 @@ ensure_packages
 configure_and_build "$repo_root/build" -DCHAIN_BUILD_TESTS=ON
 (cd "$repo_root/build" && ctest --output-on-failure -j "$jobs")
 
-configure_and_build "$repo_root/build-sanitize" -DCHAIN_BUILD_TESTS=ON -DCHAIN_SANITIZE=ON
+configure_and_build "$repo_root/build-sanitize" -DCHAIN_BUILD_TESTS=ON -DCHAIN_SANITIZE=ON \
+  -DCHAIN_WITH_OCTAVE=OFF
 (cd "$repo_root/build-sanitize" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
