@@ -112,11 +112,9 @@ void mxDestroyArray(mxArray* array) {
 long standinLiveArrays(void) { return liveArrays.load(); }
 
 double* mxGetPr(const mxArray* array) { return static_cast<double*>(array->real); }
-double* mxGetPi(const mxArray* array) { return array->imag; }
 size_t mxGetM(const mxArray* array) { return array->rows; }
 size_t mxGetN(const mxArray* array) { return array->cols; }
 size_t mxGetNumberOfElements(const mxArray* array) { return array->rows * array->cols; }
-mxClassID mxGetClassID(const mxArray* array) { return array->classId; }
 bool mxIsDouble(const mxArray* array) { return array->classId == mxDOUBLE_CLASS; }
 bool mxIsComplex(const mxArray* array) { return array->complex; }
 bool mxIsSparse(const mxArray* array) { return array->sparse; }

@@ -40,8 +40,6 @@ mxArray* mxCreateNumericMatrix_700(int rows, int cols, mxClassID classId,
                                    mxComplexity complexity);
 mxArray* mxCreateSparse_700(int rows, int cols, int nzmax, mxComplexity complexity);
 mxArray* mxCreateString(const char* text);
-double* mxGetPi(const mxArray* array);
-mxClassID mxGetClassID(const mxArray* array);
 void mxDestroyArray(mxArray* array);
 
 // Arrays created and not yet destroyed (stand-in only).
