@@ -40,11 +40,19 @@ bool mxIsDouble(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
 const char* mxGetClassName(const mxArray* array);
+size_t mxGetNumberOfDimensions_730(const mxArray* array);
+const size_t* mxGetDimensions_730(const mxArray* array);
 
 // Raises an error in the host; does not return to the caller.
 void mexErrMsgIdAndTxt(const char* id, const char* format, ...);
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+// MATLAB's utility library (libut): whether Ctrl-C is pending, and setting
+// or clearing it (returns the previous state).  Used through
+// platform/host_interrupt.h only.
+bool utIsInterruptPending(void);
+bool utSetInterruptPending(bool pending);
 
 }  // extern "C"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A MATLAB module exports mexFunction alone, under the symbol version MEX,
-# imports nothing but the array interface and the C/C++ runtime, and holds
+# imports nothing but the array interface, libut's interrupt query and the
+# C/C++ runtime, and holds
 # no fused multiply-add.
 set -u
 module=$1
@@ -15,10 +16,12 @@ if [ "$defined" != "mexFunction@@MEX" ]; then
   exit 1
 fi
 
-# Imports: mx*/mex* (unversioned, from libmx/libmex), versioned runtime
-# symbols, and the weak hooks every shared object carries.
+# Imports: mx*/mex* (unversioned, from libmx/libmex), the interrupt query
+# of libut, versioned runtime symbols, and the weak hooks every shared
+# object carries.
 bad=$(awk '$7 == "UND" && $8 != "" { print $5, $8 }' <<<"$syms" |
       grep -v -E '^GLOBAL (mx|mex)[A-Za-z_0-9]+$' |
+      grep -v -E '^GLOBAL ut(Is|Set)InterruptPending$' |
       grep -v -E '@(GLIBC|GLIBCXX|CXXABI|GCC)_[0-9.]+' |
       grep -v -E '^WEAK (__gmon_start__|_ITM_[A-Za-z]+|__cxa_finalize.*)$')
 if [ -n "$bad" ]; then

@@ -1,7 +1,9 @@
-// Stand-in for MATLAB's array library, for hosts without MATLAB: the test
-// harness, benchmarks and fuzzers.  It provides, under MATLAB's library and
-// operation names, what the gateways call (platform/mex_api.h), plus what a
-// host needs to create inputs and free outputs.
+// Stand-in for MATLAB's array, MEX and utility libraries (libmx, libmex,
+// libut), for hosts without MATLAB: the test harness, benchmarks and
+// fuzzers.  It provides, under MATLAB's library and operation names, what
+// the gateways call (platform/mex_api.h), plus what a host needs to create
+// inputs, run a call and free outputs, and hooks for tests.  Modules never
+// call the hooks.
 //
 // Every array's data sits at the very end of its own heap block, so that a
 // read or write one element past the data leaves the block (and trips
@@ -38,12 +40,45 @@ typedef enum {
 
 mxArray* mxCreateNumericMatrix_700(int rows, int cols, mxClassID classId,
                                    mxComplexity complexity);
+// An array of ndim dimensions (fewer than 2 are padded with 1, trailing
+// singletons beyond the second are dropped), all elements zero.  mxGetM is
+// the first dimension, mxGetN the product of the others.  More than 2^48 - 1
+// elements, counting only the non-zero dimensions, raise
+// MATLAB:array:SizeLimitExceeded, as MATLAB does; so 0 x 2^40 is legal and
+// empty, 2^31-1 x 2^31-1 is refused.
+mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID classId,
+                                  mxComplexity complexity);
 mxArray* mxCreateSparse_700(int rows, int cols, int nzmax, mxComplexity complexity);
 mxArray* mxCreateString(const char* text);
 void mxDestroyArray(mxArray* array);
 
-// Arrays created and not yet destroyed (stand-in only).
+// Every creation function raises MATLAB:nomem through mexErrMsgIdAndTxt when
+// its memory cannot be had, and MATLAB:array:SizeLimitExceeded for a size
+// MATLAB refuses; nothing is left allocated by the failed creation.
+
+// ---- Stand-in only: the host's side of a call ----
+
+// Arrays created and not yet destroyed.
 long standinLiveArrays(void);
+
+// Opens a call: every array created from now on belongs to it until
+// standinEndCall.  On a failed call (failed != 0) standinEndCall destroys
+// every array the call created and has not destroyed, as MATLAB does when
+// a MEX call raises an error, and returns how many; on success it only
+// hands them over to the host and returns 0.
+void standinBeginCall(void);
+long standinEndCall(int failed);
+
+// ---- Stand-in only: hooks for tests ----
+
+// The next `allocations` heap blocks are allocated as usual and the one
+// after fails (so 0 fails the next one; a complex array takes two blocks);
+// a negative count ends the failures.  The setting stays until changed.
+void standinFailAllocationAfter(long allocations);
+
+// Raises or clears the pending interrupt that utIsInterruptPending reports,
+// as Ctrl-C does in MATLAB.
+void standinSetInterruptPending(bool pending);
 
 }  // extern "C"
 

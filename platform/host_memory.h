@@ -1,0 +1,61 @@
+// Refusing, before anything is allocated, a call whose working set could
+// never fit in this machine: physical memory plus swap, as sysinfo(2)
+// reports them.  A call that passes may still fail to get its memory (other
+// processes hold some, an address-space limit); the host then raises its own
+// out-of-memory error, which a caller can catch.  What this check prevents
+// is the call that can only end with the kernel killing the host.
+//
+// Byte counts saturate at SIZE_MAX, which fits no machine: a product of
+// counts that overflows is "too large" like any other.
+//
+// Working sets of the modules, in bytes, for the gateways to pass (d = 8,
+// the bytes of a double; "+ copy" is the host's copy of the outputs on
+// return, added by requireWorkingSetFits where the host makes one):
+//   chain4_rollout_many (N samples): inputs 8N·d + 4N·d (states, torques; the
+//       parameter inputs are a few values), output 12N·d in state mode, 4N·d in
+//       acceleration mode, no scratch.
+//   attractor_rollout (D dimensions, NF forcing columns, K points): inputs
+//       D·NF·d + 6D·d, outputs D·K·d for Y, for Yd when nlhs >= 2 and for Z
+//       when nlhs >= 3; scratch D·K·d for the velocities when nlhs < 2 (D·d
+//       once the rollout keeps one column of them).
+//   chain4_dynamics_terms, chain2_linearize, chain2_rollout: at most 20
+//       output values and no scratch; nothing to check.
+#pragma once
+
+#include <stddef.h>
+
+// count · bytesEach, or SIZE_MAX when the product overflows.
+size_t bytesTimes(size_t count, size_t bytesEach);
+// a + b, or SIZE_MAX when the sum overflows.
+size_t bytesPlus(size_t a, size_t b);
+
+struct WorkingSet {
+  size_t inputBytes;    // the inputs the call reads (already held by the host)
+  size_t outputBytes;   // every output the call creates
+  size_t scratchBytes;  // arrays or buffers the call creates and frees
+};
+
+// The host copies each output once on return: Octave does, MATLAB does not.
+#if defined(MEX_HOST_OCTAVE)
+constexpr bool kHostCopiesOutputs = true;
+#else
+constexpr bool kHostCopiesOutputs = false;
+#endif
+
+// Peak bytes of the call: inputs + outputs + scratch, plus the outputs again
+// when the host copies them.  Saturates at SIZE_MAX.
+size_t workingSetBytes(const WorkingSet& set, bool hostCopiesOutputs);
+
+// Physical memory plus swap of this machine (sysinfo), saturating; or the
+// value set by setMachineBytesForTesting.
+size_t machineBytes();
+
+// Tests only: machineBytes() reports `bytes` from now on; 0 returns to
+// sysinfo.
+void setMachineBytesForTesting(size_t bytes);
+
+// Raises "<module>:tooLarge" when workingSetBytes(set, kHostCopiesOutputs)
+// exceeds machineBytes(), naming `what` (e.g. "the output for N = 100000000
+// samples"), the bytes needed and the bytes the machine has.  Returns
+// otherwise.
+void requireWorkingSetFits(const char* module, const char* what, const WorkingSet& set);
