@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # A MATLAB module exports mexFunction alone, under the symbol version MEX,
 # imports nothing but the array interface, libut's interrupt query and the
-# C/C++ runtime, and holds
-# no fused multiply-add.
+# C/C++ runtime, and holds no fused multiply-add.
 set -u
 module=$1
 [ -f "$module" ] || { echo "no such module: $module"; exit 1; }

@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/sysinfo.h>
 
 #include <atomic>
 
@@ -70,9 +71,29 @@ size_t elementSize(mxClassID classId) {
 // MATLAB's own creation functions.
 size_t negativeAsZero(int n) { return n < 0 ? 0 : static_cast<size_t>(n); }
 
+// Physical memory plus swap: a block larger than that can never be had.
+// Refusing it here, as the kernel's overcommit heuristic would, keeps the
+// answer the same whatever the allocator (AddressSanitizer's aborts on
+// requests past its own maximum instead of failing them).
+size_t machineBytes() {
+  static const size_t bytes = [] {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) return SIZE_MAX;
+    size_t ram, swap, total;
+    const size_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
+    if (__builtin_mul_overflow(static_cast<size_t>(info.totalram), unit, &ram) ||
+        __builtin_mul_overflow(static_cast<size_t>(info.totalswap), unit, &swap) ||
+        __builtin_add_overflow(ram, swap, &total))
+      return SIZE_MAX;
+    return total;
+  }();
+  return bytes;
+}
+
 void* allocate(size_t bytes) {
   if (allocationsBeforeFailure == 0) return nullptr;
   if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+  if (bytes > machineBytes()) return nullptr;
   return malloc(bytes);
 }
 
@@ -230,22 +251,20 @@ void standinFailAllocationAfter(long allocations) { allocationsBeforeFailure = a
 
 void standinBeginCall(void) {
   // A call left open (a host that lost track) hands its arrays over.
-  standinEndCall(0);
+  while (callArrays != nullptr) unlinkFromCall(callArrays);
   callOpen = true;
 }
 
-long standinEndCall(int failed) {
-  long freed = 0;
+long standinEndCall(mxArray* const* keep, size_t keepCount) {
+  for (size_t k = 0; k < keepCount; ++k)
+    if (keep[k] != nullptr) unlinkFromCall(keep[k]);
+  long destroyed = 0;
   while (callArrays != nullptr) {
-    mxArray* a = callArrays;
-    unlinkFromCall(a);
-    if (failed) {
-      mxDestroyArray(a);
-      ++freed;
-    }
+    mxDestroyArray(callArrays);
+    ++destroyed;
   }
   callOpen = false;
-  return freed;
+  return destroyed;
 }
 
 double* mxGetPr(const mxArray* array) { return static_cast<double*>(array->real); }

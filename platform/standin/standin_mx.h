@@ -61,13 +61,14 @@ void mxDestroyArray(mxArray* array);
 // Arrays created and not yet destroyed.
 long standinLiveArrays(void);
 
-// Opens a call: every array created from now on belongs to it until
-// standinEndCall.  On a failed call (failed != 0) standinEndCall destroys
-// every array the call created and has not destroyed, as MATLAB does when
-// a MEX call raises an error, and returns how many; on success it only
-// hands them over to the host and returns 0.
+// Opens a call: every array created from now on belongs to it.
+// standinEndCall closes it and destroys every array the call created and
+// has not destroyed, except the `keepCount` arrays in `keep` (the outputs it
+// returned), and returns how many it destroyed.  That is what MATLAB does
+// after a MEX call: a call that succeeds keeps its outputs (keep = plhs), a
+// call that raised an error keeps nothing (keep = NULL, keepCount = 0).
 void standinBeginCall(void);
-long standinEndCall(int failed);
+long standinEndCall(mxArray* const* keep, size_t keepCount);
 
 // ---- Stand-in only: hooks for tests ----
 

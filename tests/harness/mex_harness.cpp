@@ -51,6 +51,10 @@ Array typedMatrix(mxClassID classId, size_t rows, size_t cols) {
 
 Array charArray(const char* text) { return Array(mxCreateString(text)); }
 
+Array numericArray(const std::vector<size_t>& dims, mxClassID classId) {
+  return Array(mxCreateNumericArray_730(dims.size(), dims.data(), classId, mxREAL));
+}
+
 std::vector<double> valuesOf(const mxArray* array) {
   const double* data = mxGetPr(array);
   return std::vector<double>(data, data + mxGetNumberOfElements(array));
@@ -79,19 +83,30 @@ CallResult MexModule::call(int nlhs, const std::vector<const mxArray*>& inputs) 
 
   CallResult result;
   const long before = standinLiveArrays();
+  standinBeginCall();
   try {
     entry_(nlhs, plhs.get(), static_cast<int>(inputs.size()), prhs.get());
   } catch (const MexError& error) {
     result.raised = true;
     result.errorId = error.id();
     result.errorMessage = error.what();
+  } catch (...) {
+    // Not a host error, which no module may throw: free what the call made
+    // and let the test see the exception.
+    standinEndCall(nullptr, 0);
+    throw;
   }
-  long returned = 0;
-  for (size_t i = 0; i < slots; ++i) {
-    if (plhs[i] != nullptr) ++returned;
-    result.outputs.emplace_back(plhs[i]);
+  if (result.raised) {
+    // As MATLAB does: a call that raises returns nothing, and every array
+    // it created goes.
+    standinEndCall(nullptr, 0);
+    for (size_t i = 0; i < slots; ++i) result.outputs.emplace_back(nullptr);
+    result.strayArrays = standinLiveArrays() - before;
+    return result;
   }
-  result.strayArrays = standinLiveArrays() - before - returned;
+  // The outputs stay; what else the call left alive the host frees.
+  result.strayArrays = standinEndCall(plhs.get(), slots);
+  for (size_t i = 0; i < slots; ++i) result.outputs.emplace_back(plhs[i]);
   return result;
 }
 

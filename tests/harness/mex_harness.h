@@ -30,6 +30,8 @@ Array complexMatrix(size_t rows, size_t cols);
 Array sparseMatrix(size_t rows, size_t cols);
 Array typedMatrix(mxClassID classId, size_t rows, size_t cols);
 Array charArray(const char* text);
+// Any number of dimensions, e.g. {0, 1ull << 40} or {1, 1, 7}; zeros.
+Array numericArray(const std::vector<size_t>& dims, mxClassID classId = mxDOUBLE_CLASS);
 
 std::vector<double> valuesOf(const mxArray* array);
 
@@ -44,9 +46,14 @@ struct CallResult {
   std::string errorId;
   std::string errorMessage;
   // One slot per requested output (one when none is requested); a slot the
-  // module did not fill is null.
+  // module did not fill is null, and every slot is null when the call
+  // raised: as MATLAB does, the harness then frees every array the call
+  // created, outputs included.
   std::vector<Array> outputs;
-  // Arrays the call left alive beyond the ones it returned.
+  // Arrays the call left alive beyond the ones it returned (on success: the
+  // module forgot to free them; the harness counts and then frees them, as
+  // MATLAB frees them; on error: always 0 unless the module destroyed an
+  // array it did not create).
   long strayArrays = 0;
 };
 
