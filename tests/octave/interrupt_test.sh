@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# interrupt_test.sh OCTAVE_CLI MODULE_DIR CALL ID CHECK
+# Runs CALL (a long call of a module in MODULE_DIR) in octave-cli, sends
+# SIGINT 2 s into it, and passes when the call raised ID within 1 s of the
+# signal and the same session then evaluates CHECK to true.
+set -u
+octave=$1 modules=$2 call=$3 id=$4 check=$5
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$octave" --norc --no-history --no-window-system --eval "
+  addpath('$modules');
+  fprintf('READY\n'); fflush(stdout);
+  try
+    $call;
+    fprintf('NOT INTERRUPTED\n');
+  catch err
+    fprintf('RAISED %s %.6f\n', err.identifier, time());
+  end
+  fflush(stdout);
+  fprintf('CHECK %d\n', logical($check));
+" >"$out" 2>&1 </dev/null &
+pid=$!
+for _ in $(seq 300); do grep -q READY "$out" && break; sleep 0.1; done
+sleep 2
+sent=$(date +%s.%N)
+kill -INT "$pid"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -KILL "$pid"
+  cat "$out"
+  echo "octave still running 10 s after SIGINT"
+  exit 1
+fi
+wait "$pid"
+cat "$out"
+raised=$(awk '$1 == "RAISED" { print $2, $3 }' "$out")
+[ -n "$raised" ] || { echo "the call was not interrupted"; exit 1; }
+read -r got at <<<"$raised"
+[ "$got" = "$id" ] || { echo "raised $got, expected $id"; exit 1; }
+latency=$(awk -v a="$at" -v s="$sent" 'BEGIN { printf "%.3f", a - s }')
+echo "raised $got ${latency} s after SIGINT"
+awk -v l="$latency" 'BEGIN { exit !(l < 1.0) }' || { echo "too slow"; exit 1; }
+grep -qx "CHECK 1" "$out" || { echo "the session did not answer correctly afterwards"; exit 1; }
