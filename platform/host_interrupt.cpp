@@ -7,10 +7,18 @@
 // octave_interrupt_state: > 0 an interrupt is pending, 0 none, < 0 Octave is
 // handling one.  Its SIGINT handler increments it; octave_quit() would throw
 // Octave's own interrupt exception, which carries no identifier and which a
-// try/catch in the caller cannot catch, so the gateway reads the count itself.
+// try/catch in the caller cannot catch, so the poll reads the count itself
+// and hands Octave only the other signals.
 #include <octave/quit.h>
 
-bool hostInterruptPending() { return octave_interrupt_state > 0; }
+bool hostInterruptPending() {
+  if (octave_interrupt_state > 0) return true;
+  // Another signal Octave caught (SIGTERM, SIGHUP, SIGCHLD, ...): let Octave
+  // act on it now, as its own loops do; on a terminating one it saves the
+  // workspace and exits instead of waiting for the call to end.
+  if (octave_signal_caught) octave_quit();
+  return octave_interrupt_state > 0;
+}
 
 static void clearPendingInterrupt() { octave_interrupt_state = 0; }
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# interrupt_test.sh OCTAVE_CLI MODULE_DIR CALL ID CHECK
+# interrupt_test.sh OCTAVE_CLI MODULE_DIR CALL ID CHECK [TERM]
 # Runs CALL (a long call of a module in MODULE_DIR) in octave-cli, sends
 # SIGINT 2 s into it, and passes when the call raised ID within 1 s of the
 # signal and the same session then evaluates CHECK to true.
+# With TERM: sends SIGTERM instead, and passes when Octave has ended within
+# 1 s, in the middle of the call.
 set -u
-octave=$1 modules=$2 call=$3 id=$4 check=$5
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+octave=$1 modules=$2 call=$3 id=$4 check=$5 signal=${6:-INT}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out=$work/output
+cd "$work"  # where Octave saves its workspace when a signal ends it
 "$octave" --norc --no-history --no-window-system --eval "
   addpath('$modules');
   fprintf('READY\n'); fflush(stdout);
@@ -23,16 +27,24 @@ pid=$!
 for _ in $(seq 300); do grep -q READY "$out" && break; sleep 0.1; done
 sleep 2
 sent=$(date +%s.%N)
-kill -INT "$pid"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -"$signal" "$pid"
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+ended=$(date +%s.%N)
 if kill -0 "$pid" 2>/dev/null; then
   kill -KILL "$pid"
   cat "$out"
-  echo "octave still running 10 s after SIGINT"
+  echo "octave still running 10 s after SIG$signal"
   exit 1
 fi
 wait "$pid"
 cat "$out"
+if [ "$signal" = TERM ]; then
+  latency=$(awk -v a="$ended" -v s="$sent" 'BEGIN { printf "%.3f", a - s }')
+  echo "octave ended ${latency} s after SIGTERM"
+  ! grep -q -E "^(NOT INTERRUPTED|RAISED|CHECK)" "$out" || { echo "the call was not ended"; exit 1; }
+  awk -v l="$latency" 'BEGIN { exit !(l < 1.0) }' || { echo "too slow"; exit 1; }
+  exit 0
+fi
 raised=$(awk '$1 == "RAISED" { print $2, $3 }' "$out")
 [ -n "$raised" ] || { echo "the call was not interrupted"; exit 1; }
 read -r got at <<<"$raised"
