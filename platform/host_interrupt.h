@@ -13,25 +13,33 @@
 //     bool (*interrupted)()     // null: never interrupted (tests, benchmarks)
 //
 // of which hostInterruptPending is one: a gateway passes &hostInterruptPending.
-// A loop calls it between units of work, at least once per sample and at
-// least once per kInterruptPollSubsteps Euler sub-steps (or time steps), never
-// inside a sub-step, so the arithmetic of every step stays as it is.  When it
-// returns true the loop stops where it is and returns false ("not finished");
-// the outputs then hold partial results that nobody reads.  The gateway, on
-// false, calls raiseInterrupted(module), which raises "<module>:interrupted";
-// the host frees every array the call created (MATLAB and Octave do so for
-// any error; the stand-in harness too), and no input has been touched.
+// A loop calls it between units of work, once every kInterruptPollSubsteps
+// units, counting units across samples (so a batch of many short samples
+// does not poll once per sample), never inside a unit, so the arithmetic of
+// every step stays as it is.  A unit is one Euler
+// sub-step of one sample (chain4_rollout_many, chain2_rollout) or one
+// dimension of one time step (attractor_rollout, whose single time step may
+// span millions of dimensions).  When the poll returns true the loop stops
+// where it is and returns false ("not finished"); the outputs then hold
+// partial results that nobody reads.  The gateway, on false, calls
+// raiseInterrupted(module), which raises "<module>:interrupted"; the host
+// frees every array the call created (MATLAB and Octave do so for any
+// error; the stand-in harness too), and no input has been touched.
 //
-// Cadence: 4096 sub-steps of the four-link chain take about 0.2 ms, of the
-// two-link chain or the attractor less; so a poll every 4096 sub-steps
-// answers within far less than 0.1 s and adds one flag load per 4096 steps,
-// which no benchmark can see.
+// Cadence and cost, measured here: a four-link sub-step takes about 86 ns,
+// a two-link one 42 ns, an attractor dimension-step 28 ns, so 4096 units
+// take at most 0.35 ms and a pending interrupt is seen well within 0.1 s.
+// A poll costs about 3 ns (stand-in libut through its PLT), one
+// hundred-thousandth of the work between two polls: no benchmark can see
+// it.
 #pragma once
 
-// Sub-steps (or time steps) a loop may run between two polls.
+// Units of work (see above) a loop may run between two polls.
 constexpr long kInterruptPollSubsteps = 4096;
 
-// True when an interrupt is pending for the current call.  Does not clear it.
+// True when an interrupt is pending for the current call.  Does not clear
+// it.  In Octave it also lets Octave act on any other signal it caught
+// (SIGTERM ends the session as it does outside a MEX call).
 bool hostInterruptPending();
 
 // Clears the pending interrupt, so that the host acts on the error below
