@@ -9,17 +9,23 @@
 // counts that overflows is "too large" like any other.
 //
 // Working sets of the modules, in bytes, for the gateways to pass (d = 8,
-// the bytes of a double; "+ copy" is the host's copy of the outputs on
-// return, added by requireWorkingSetFits where the host makes one):
-//   chain4_rollout_many (N samples): inputs 8N·d + 4N·d (states, torques; the
-//       parameter inputs are a few values), output 12N·d in state mode, 4N·d in
-//       acceleration mode, no scratch.
-//   attractor_rollout (D dimensions, NF forcing columns, K points): inputs
-//       D·NF·d + 6D·d, outputs D·K·d for Y, for Yd when nlhs >= 2 and for Z
-//       when nlhs >= 3; scratch D·K·d for the velocities when nlhs < 2 (D·d
-//       once the rollout keeps one column of them).
+// the bytes of a double; numel(x) the elements of input x as given, which
+// the host holds whatever the call reads of it; the host's copy of the
+// outputs is added by requireWorkingSetFits where the host makes one):
+//   chain4_rollout_many (N samples): inputBytes = d·(numel(states) +
+//       numel(torques)) (the parameter inputs are a few values);
+//       outputBytes = 12N·d in state mode, 4N·d in acceleration mode;
+//       scratchBytes = 0.
+//   attractor_rollout (D dimensions, K points, nlhs outputs requested):
+//       inputBytes = d·(numel(F) + numel(y0) + numel(yd0) + numel(g) +
+//       numel(gd) + numel(w)); outputBytes = D·K·d for Y, plus D·K·d for Yd
+//       when nlhs >= 2, plus D·K·d for Z when nlhs >= 3; scratchBytes = D·K·d
+//       for the velocities when nlhs < 2 (D·d once the rollout keeps a single
+//       column of them).
 //   chain4_dynamics_terms, chain2_linearize, chain2_rollout: at most 20
 //       output values and no scratch; nothing to check.
+// Every product through bytesTimes and every sum through bytesPlus, and the
+// check before the first output is created.
 #pragma once
 
 #include <stddef.h>
