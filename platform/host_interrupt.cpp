@@ -10,13 +10,34 @@
 // try/catch in the caller cannot catch, so the poll reads the count itself
 // and hands Octave only the other signals.
 #include <octave/quit.h>
+#include <time.h>
+
+static double monotonicSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 bool hostInterruptPending() {
   if (octave_interrupt_state > 0) return true;
-  // Another signal Octave caught (SIGTERM, SIGHUP, SIGCHLD, ...): let Octave
-  // act on it now, as its own loops do; on a terminating one it saves the
-  // workspace and exits instead of waiting for the call to end.
-  if (octave_signal_caught) octave_quit();
+  // Octave flags every signal it catches in octave_signal_caught, and for
+  // SIGINT then counts it in octave_interrupt_state, possibly on another
+  // thread: a flag without a count may be a Ctrl-C not counted yet.  Handing
+  // the signal to Octave then (octave_quit) would end the call with Octave's
+  // own interrupt, so the flag has to stay up uncounted for a while first.
+  // After that it is another signal (SIGTERM, SIGHUP, SIGCHLD, ...) and
+  // Octave acts on it now, as its own loops do; on a terminating one it
+  // saves the workspace and exits instead of waiting for the call to end.
+  static double flaggedSince = -1;
+  if (!octave_signal_caught) {
+    flaggedSince = -1;
+    return false;
+  }
+  const double now = monotonicSeconds();
+  if (flaggedSince < 0) flaggedSince = now;
+  if (now - flaggedSince < 0.05) return false;
+  flaggedSince = -1;
+  octave_quit();
   return octave_interrupt_state > 0;
 }
 

@@ -2,7 +2,8 @@
 # interrupt_test.sh OCTAVE_CLI MODULE_DIR CALL ID CHECK [TERM]
 # Runs CALL (a long call of a module in MODULE_DIR) in octave-cli, sends
 # SIGINT 2 s into it, and passes when the call raised ID within 1 s of the
-# signal and the same session then evaluates CHECK to true.
+# signal and the same session then evaluates CHECK to true.  CHECK, a short
+# call of the same module, also runs before the long call, to load it.
 # With TERM: sends SIGTERM instead, and passes when Octave has ended within
 # 1 s, in the middle of the call.
 set -u
@@ -13,6 +14,8 @@ out=$work/output
 cd "$work"  # where Octave saves its workspace when a signal ends it
 "$octave" --norc --no-history --no-window-system --eval "
   addpath('$modules');
+  % Loads the module, so that the signal finds the long call running.
+  fprintf('CHECK BEFORE %d\n', logical($check));
   fprintf('READY\n'); fflush(stdout);
   try
     $call;
@@ -41,7 +44,7 @@ cat "$out"
 if [ "$signal" = TERM ]; then
   latency=$(awk -v a="$ended" -v s="$sent" 'BEGIN { printf "%.3f", a - s }')
   echo "octave ended ${latency} s after SIGTERM"
-  ! grep -q -E "^(NOT INTERRUPTED|RAISED|CHECK)" "$out" || { echo "the call was not ended"; exit 1; }
+  ! grep -q -E "^(NOT INTERRUPTED|RAISED|CHECK [01])" "$out" || { echo "the call was not ended"; exit 1; }
   awk -v l="$latency" 'BEGIN { exit !(l < 1.0) }' || { echo "too slow"; exit 1; }
   exit 0
 fi
