@@ -34,7 +34,9 @@
 // it.
 #pragma once
 
-// Units of work (see above) a loop may run between two polls.
+// Units of work (see above) a loop may run between two polls.  Loops in the
+// model folders cannot include this header: they keep the same number in
+// common/ beside the loop that polls.
 constexpr long kInterruptPollSubsteps = 4096;
 
 // True when an interrupt is pending for the current call.  Does not clear
