@@ -167,7 +167,7 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
   };
 
   std::map<std::string, std::unique_ptr<MexModule>> modules;
-  int skipped = 0;
+  std::string skipped;
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<MexModule>& module = modules[c.module];
@@ -176,7 +176,7 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
     bool complete = true;
     for (const Array& a : in) complete = complete && a != nullptr;
     if (!complete) {
-      ++skipped;
+      skipped += std::string(skipped.empty() ? "" : ", ") + c.what;
       continue;
     }
     standinResetWarnings();
@@ -200,7 +200,8 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
     }
     expectSameOutputs(r, module->call(c.nlhs, c.sameAs()));
   }
-  if (skipped > 0) GTEST_SKIP() << skipped << " cases need N-D arrays from the stand-in libmx";
+  // The other cases ran; these wait for N-D arrays in the stand-in libmx.
+  if (!skipped.empty()) GTEST_SKIP() << "no N-D arrays in the stand-in libmx for: " << skipped;
 }
 
 }  // namespace
