@@ -30,6 +30,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const double g = realDoubleInput(kModule, prhs, 7, "g", 1)[0];
   const double* damping = realDoubleInput(kModule, prhs, 8, "damping", 4);
   const double dt = realDoubleInput(kModule, prhs, 9, "dt", 1)[0];
+  warnUnlessRows(kModule, prhs, 1, "states", 8, "stateRows");
+  warnUnlessRows(kModule, prhs, 2, "torques", 4, "torqueRows");
 
   const int n = static_cast<int>(samples);
   const int nsteps = rolloutStepCount(T, dt);

@@ -18,6 +18,15 @@ inline mxArray* createRealMatrix(int rows, int cols) {
   return mxCreateDoubleMatrix(rows, cols, mxREAL);
 }
 
+// An array's dimension count (two or more); its first min(count, capacity)
+// extents go to `extents`.
+inline size_t arrayDimensions(const mxArray* array, size_t* extents, size_t capacity) {
+  const size_t count = static_cast<size_t>(mxGetNumberOfDimensions(array));
+  const mwSize* dims = mxGetDimensions(array);
+  for (size_t k = 0; k < count && k < capacity; ++k) extents[k] = static_cast<size_t>(dims[k]);
+  return count;
+}
+
 #else
 
 extern "C" {
@@ -45,6 +54,8 @@ const size_t* mxGetDimensions_730(const mxArray* array);
 
 // Raises an error in the host; does not return to the caller.
 void mexErrMsgIdAndTxt(const char* id, const char* format, ...);
+// Issues a warning in the host (which may have it turned off) and returns.
+void mexWarnMsgIdAndTxt(const char* id, const char* format, ...);
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
@@ -58,6 +69,15 @@ bool utSetInterruptPending(bool pending);
 
 inline mxArray* createRealMatrix(int rows, int cols) {
   return mxCreateDoubleMatrix_700(rows, cols, mxREAL);
+}
+
+// An array's dimension count (two or more); its first min(count, capacity)
+// extents go to `extents`.
+inline size_t arrayDimensions(const mxArray* array, size_t* extents, size_t capacity) {
+  const size_t count = mxGetNumberOfDimensions_730(array);
+  const size_t* dims = mxGetDimensions_730(array);
+  for (size_t k = 0; k < count && k < capacity; ++k) extents[k] = dims[k];
+  return count;
 }
 
 #endif

@@ -8,10 +8,30 @@
 
 namespace {
 
-// Rows x columns of an input, as the caller would write them.
-void describeShape(const mxArray* array, char* out, size_t size) {
-  snprintf(out, size, "%zux%zu %s", mxGetM(array), mxGetN(array),
-           mxGetClassName(array));
+// An input's dimensions and class as the caller would write them, e.g.
+// "1x1x7 double".  Formed only on the way to an error or a warning.
+struct ShapeText {
+  explicit ShapeText(const mxArray* array);
+  char text[200];
+};
+
+// Dimensions beyond these are shown as "x...".
+constexpr size_t kShownDimensions = 8;
+
+__attribute__((cold, noinline)) ShapeText::ShapeText(const mxArray* array) {
+  size_t extents[kShownDimensions];
+  const size_t count = arrayDimensions(array, extents, kShownDimensions);
+  // At most 8 extents of 20 digits, their separators, "x..." and a class
+  // name fit the buffer.
+  size_t used = 0;
+  for (size_t k = 0; k < count && k < kShownDimensions; ++k) {
+    used += static_cast<size_t>(
+        snprintf(text + used, sizeof text - used, k == 0 ? "%zu" : "x%zu", extents[k]));
+  }
+  if (count > kShownDimensions) {
+    used += static_cast<size_t>(snprintf(text + used, sizeof text - used, "x..."));
+  }
+  if (used < sizeof text) snprintf(text + used, sizeof text - used, " %s", mxGetClassName(array));
 }
 
 int dimensionAsInt(const char* module, int position, const char* role, const char* what,
@@ -23,26 +43,24 @@ int dimensionAsInt(const char* module, int position, const char* role, const cha
   return static_cast<int>(count);
 }
 
-// Class, complexity and storage of input `position`; fills its shape text.
+// Class, complexity and storage of input `position`.
 const mxArray* checkRealFullDouble(const char* module, const mxArray* const prhs[],
-                                   int position, const char* role, char* shape,
-                                   size_t shapeSize) {
+                                   int position, const char* role) {
   const mxArray* array = prhs[position - 1];
-  describeShape(array, shape, shapeSize);
   if (!mxIsDouble(array)) {
     raiseError(module, "notDouble",
                "Input %d (%s) must be a real double array; got a %s array.",
-               position, role, shape);
+               position, role, ShapeText(array).text);
   }
   if (mxIsComplex(array)) {
     raiseError(module, "complex",
                "Input %d (%s) must be real; got a complex %s array.",
-               position, role, shape);
+               position, role, ShapeText(array).text);
   }
   if (mxIsSparse(array)) {
     raiseError(module, "sparse",
                "Input %d (%s) must be a full (non-sparse) array; got a sparse %s array.",
-               position, role, shape);
+               position, role, ShapeText(array).text);
   }
   return array;
 }
@@ -65,7 +83,7 @@ void raiseError(const char* module, const char* mnemonic, const char* format, ..
 void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
                          int minInputs, const char* usage) {
   if (nrhs < minInputs) {
-    raiseError(module, "nrhs", "Expected %d input arguments (%s); got %d.",
+    raiseError(module, "nrhs", "Expected at least %d input arguments (%s); got %d.",
                minInputs, usage, nrhs);
   }
   if (nlhs > maxOutputs) {
@@ -77,13 +95,13 @@ void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
 
 const double* realDoubleInput(const char* module, const mxArray* const prhs[],
                               int position, const char* role, size_t minElements) {
-  char shape[96];
-  const mxArray* array = checkRealFullDouble(module, prhs, position, role, shape, sizeof shape);
+  const mxArray* array = checkRealFullDouble(module, prhs, position, role);
   const size_t count = mxGetNumberOfElements(array);
   if (count < minElements) {
     raiseError(module, "tooFewElements",
                "Input %d (%s) must hold at least %zu value%s; got a %s array with %zu.",
-               position, role, minElements, minElements == 1 ? "" : "s", shape, count);
+               position, role, minElements, minElements == 1 ? "" : "s",
+               ShapeText(array).text, count);
   }
   return mxGetPr(array);
 }
@@ -102,11 +120,12 @@ int truncatedIntInput(const char* module, const mxArray* const prhs[], int posit
                position, role, value);
   }
   const double truncated = trunc(value);
-  if (!(truncated >= -2147483648.0 && truncated <= 2147483647.0)) {
+  if (truncated > 2147483647.0) {
     raiseError(module, "tooLarge",
                "Input %d (%s) must lie in the 32-bit signed integer range; got %.17g.",
                position, role, value);
   }
+  if (truncated < -2147483648.0) return INT_MIN;
   return static_cast<int>(truncated);
 }
 
@@ -123,30 +142,48 @@ int inputColumns(const char* module, const mxArray* const prhs[], int position,
 size_t realDoubleColumnCount(const char* module, const mxArray* const prhs[],
                              int position, const char* role, size_t maxColumns,
                              const char* limit) {
-  char shape[96];
-  const mxArray* array = checkRealFullDouble(module, prhs, position, role, shape, sizeof shape);
+  const mxArray* array = checkRealFullDouble(module, prhs, position, role);
   const size_t columns = mxGetN(array);
   if (columns > maxColumns) {
     raiseError(module, "tooLarge",
                "Input %d (%s) may have at most %zu columns (%s); got a %s array.",
-               position, role, maxColumns, limit, shape);
+               position, role, maxColumns, limit, ShapeText(array).text);
   }
   return columns;
 }
 
 const double* realDoubleInputPerColumn(const char* module, const mxArray* const prhs[],
                                        int position, const char* role, size_t perColumn,
-                                       int columnsOf, size_t columns) {
-  char shape[96];
-  const mxArray* array = checkRealFullDouble(module, prhs, position, role, shape, sizeof shape);
+                                       int columnsPosition, size_t columns) {
+  const mxArray* array = checkRealFullDouble(module, prhs, position, role);
   const size_t count = mxGetNumberOfElements(array);
   // Callers bound `columns` so that the product cannot wrap.
   const size_t minElements = perColumn * columns;
   if (count < minElements) {
+    // A batch laid out otherwise (a sample as a row, say) is told how it
+    // should look.
+    char layout[96] = "";
+    if (mxGetM(array) != perColumn) {
+      snprintf(layout, sizeof layout, " (%s are %zu x N, one column per sample)", role,
+               perColumn);
+    }
     raiseError(module, "tooFewElements",
                "Input %d (%s) must hold at least %zu values, %zu per column of input %d "
-               "(N = %zu); got a %s array with %zu.",
-               position, role, minElements, perColumn, columnsOf, columns, shape, count);
+               "(N = %zu); got a %s array with %zu%s.",
+               position, role, minElements, perColumn, columnsPosition, columns,
+               ShapeText(array).text, count, layout);
   }
   return mxGetPr(array);
+}
+
+void warnUnlessRows(const char* module, const mxArray* const prhs[], int position,
+                    const char* role, size_t rows, const char* mnemonic) {
+  const mxArray* array = prhs[position - 1];
+  if (mxGetM(array) == rows || mxGetNumberOfElements(array) == 0) return;
+  char id[128];
+  snprintf(id, sizeof id, "%s:%s", module, mnemonic);
+  mexWarnMsgIdAndTxt(id,
+                     "Input %d (%s) is a %s array; %s are %zu x N, one column per sample, "
+                     "and are read %zu values per sample in memory order.",
+                     position, role, ShapeText(array).text, role, rows, rows);
 }

@@ -6,6 +6,10 @@
 //
 // Mnemonics: nrhs, nlhs, notDouble, complex, sparse, tooFewElements,
 // notFinite, tooLarge.
+//
+// The checks do no more work than the tests themselves while the inputs
+// pass: an input's shape text ("1x1x7 double") is formed only on the way
+// to an error or a warning.
 #pragma once
 
 #include <stddef.h>
@@ -29,7 +33,9 @@ double realScalarInput(const char* module, const mxArray* const prhs[], int posi
 
 // As realScalarInput, truncated towards zero to a 32-bit signed integer
 // (7.9 gives 7, -0.5 gives 0).  A NaN or infinite value raises notFinite; a
-// truncated value outside the 32-bit signed range raises tooLarge.
+// truncated value above 2^31 - 1 raises tooLarge; a finite value below
+// -2^31 gives INT_MIN, so a caller that treats every value below some bound
+// alike sees it as one more such value.
 int truncatedIntInput(const char* module, const mxArray* const prhs[], int position,
                       const char* role);
 
@@ -48,11 +54,22 @@ size_t realDoubleColumnCount(const char* module, const mxArray* const prhs[],
                              const char* limit);
 
 // Input `position` must be a real, non-sparse double array holding at least
-// perColumn values for each of the `columns` columns of input `columnsOf`;
-// returns its data.
+// perColumn values for each of the `columns` columns of input
+// `columnsPosition`; returns its data.  When such an input is refused and
+// does not have perColumn rows, the message adds that it is perColumn x N,
+// one column per sample.
 const double* realDoubleInputPerColumn(const char* module, const mxArray* const prhs[],
                                        int position, const char* role, size_t perColumn,
-                                       int columnsOf, size_t columns);
+                                       int columnsPosition, size_t columns);
+
+// Warns "<module>:<mnemonic>" through the host, which may have that warning
+// turned off, when input `position` holds at least one value and does not
+// have `rows` rows: a per-column input laid out otherwise is still read
+// `rows` values per sample in memory order, which is seldom what was meant.
+// Returns in every case; the call's results do not change.  For an input
+// that has passed its checks.
+void warnUnlessRows(const char* module, const mxArray* const prhs[], int position,
+                    const char* role, size_t rows, const char* mnemonic);
 
 // Raises "<module>:<mnemonic>" with a formatted message.
 [[noreturn]] void raiseError(const char* module, const char* mnemonic,

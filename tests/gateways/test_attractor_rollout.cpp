@@ -380,7 +380,6 @@ TEST_F(AttractorRollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"-inf K", [](auto& in) { in[10] = scalar(-kInf); }, 3, "notFinite", "K"},
       {"K = 2^31", [](auto& in) { in[10] = scalar(2147483648.0); }, 3, "tooLarge",
        "2147483648"},
-      {"K = -2^31 - 1", [](auto& in) { in[10] = scalar(-2147483649.0); }, 3, "tooLarge", "K"},
       {"K = 3e9", [](auto& in) { in[10] = scalar(3e9); }, 3, "tooLarge", "32-bit"},
       {"D K = 2^31",
        [](auto& in) { in[6] = realMatrix(65536, 0); in[10] = scalar(32768); }, 3, "tooLarge",

@@ -81,7 +81,6 @@ expect_error(@() f(bad(11, []){:}), 'attractor_rollout:tooFewElements', 'K');
 expect_error(@() f(bad(11, NaN){:}), 'attractor_rollout:notFinite', 'K');
 expect_error(@() f(bad(11, -Inf){:}), 'attractor_rollout:notFinite', 'K');
 expect_error(@() f(bad(11, 2^31){:}), 'attractor_rollout:tooLarge', 'K');
-expect_error(@() f(bad(11, -2^31 - 1){:}), 'attractor_rollout:tooLarge', 'K');
 expect_error(@() f(0, 0, 0, 0, 1, 1, zeros(2^16, 0), 1, 1, 1, 2^15), 'attractor_rollout:tooLarge', '2^31');
 expect_error(@() f(0, 0, 0, 0, 1, 1, zeros(2^31, 0), 1, 1, 1, 1), 'attractor_rollout:tooLarge', 'rows');
 expect_error(@() f(0, 0, 0, 0, 1, 1, zeros(0, 2^31), 1, 1, 1, 1), 'attractor_rollout:tooLarge', 'columns');

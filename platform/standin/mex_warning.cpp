@@ -1,0 +1,58 @@
+// libmex stand-in: warnings raised by a gateway are recorded for the host
+// (see standin_warnings.h) and the call goes on.
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/standin/standin_mx.h"
+#include "platform/standin/standin_warnings.h"
+
+namespace {
+
+std::mutex warningsLock;
+long warningCount = 0;
+std::string lastId;
+std::string lastMessage;
+
+}  // namespace
+
+extern "C" void mexWarnMsgIdAndTxt(const char* id, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  vsnprintf(message.data(), message.size() + 1, format, again);
+  va_end(again);
+  std::lock_guard<std::mutex> hold(warningsLock);
+  ++warningCount;
+  lastId = id;
+  lastMessage = std::move(message);
+}
+
+long standinWarningCount() {
+  std::lock_guard<std::mutex> hold(warningsLock);
+  return warningCount;
+}
+
+std::string standinLastWarningId() {
+  std::lock_guard<std::mutex> hold(warningsLock);
+  return lastId;
+}
+
+std::string standinLastWarningMessage() {
+  std::lock_guard<std::mutex> hold(warningsLock);
+  return lastMessage;
+}
+
+void standinResetWarnings() {
+  std::lock_guard<std::mutex> hold(warningsLock);
+  warningCount = 0;
+  lastId.clear();
+  lastMessage.clear();
+}
