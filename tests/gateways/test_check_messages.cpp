@@ -13,17 +13,9 @@
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
-// N-D arrays come from the stand-in's libmx; where it does not offer them
-// yet, the cases that need them are skipped.
-extern "C" mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims,
-                                             mxClassID classId, mxComplexity complexity)
-    __attribute__((weak));
-
 namespace {
 
-// Null when the stand-in has no N-D arrays.
 Array ndArray(std::vector<size_t> dims, mxClassID classId = mxDOUBLE_CLASS) {
-  if (mxCreateNumericArray_730 == nullptr) return nullptr;
   return Array(mxCreateNumericArray_730(dims.size(), dims.data(), classId, mxREAL));
 }
 
@@ -167,18 +159,11 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
   };
 
   std::map<std::string, std::unique_ptr<MexModule>> modules;
-  std::string skipped;
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<MexModule>& module = modules[c.module];
     if (!module) module = std::make_unique<MexModule>(c.module);
     const std::vector<Array> in = c.inputs();
-    bool complete = true;
-    for (const Array& a : in) complete = complete && a != nullptr;
-    if (!complete) {
-      skipped += std::string(skipped.empty() ? "" : ", ") + c.what;
-      continue;
-    }
     standinResetWarnings();
     const CallResult r = module->call(c.nlhs, in);
     if (c.outcome == Outcome::kRaises) {
@@ -200,8 +185,6 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
     }
     expectSameOutputs(r, module->call(c.nlhs, c.sameAs()));
   }
-  // The other cases ran; these wait for N-D arrays in the stand-in libmx.
-  if (!skipped.empty()) GTEST_SKIP() << "no N-D arrays in the stand-in libmx for: " << skipped;
 }
 
 }  // namespace
