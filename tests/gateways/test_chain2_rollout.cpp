@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gateways/double_link_reference.h"
+#include "tests/chain2/loop_reference.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
@@ -16,7 +16,7 @@ namespace {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
 // A chain pushed out of its hanging pose.
-DoubleLinkCase exampleChain() {
+Chain2Case exampleChain() {
   return {{-2.9, 0.6, 0.35, -0.4}, {0.7, -0.3}, {2.1, 0.9}, {0.7, 1.3},
           {0.05, 0.03},            9.81,        {0.2, 0.15}};
 }
@@ -25,7 +25,7 @@ DoubleLinkCase exampleChain() {
 const std::vector<double> kLimits = {0.3, 0.2, 0.4, -0.1};
 const std::vector<double> kGains = {30, 0.7, 20, 0.4};
 
-std::vector<Array> inputsOf(const DoubleLinkCase& c, double T, double dt, Array limits,
+std::vector<Array> inputsOf(const Chain2Case& c, double T, double dt, Array limits,
                             Array gains) {
   std::vector<Array> in;
   in.push_back(realMatrix(4, 1, {c.state, c.state + 4}));
@@ -42,7 +42,7 @@ std::vector<Array> inputsOf(const DoubleLinkCase& c, double T, double dt, Array 
   return in;
 }
 
-std::vector<Array> inputsOf(const DoubleLinkCase& c, double T, double dt) {
+std::vector<Array> inputsOf(const Chain2Case& c, double T, double dt) {
   return inputsOf(c, T, dt, realMatrix(0, 0), realMatrix(0, 0));
 }
 
@@ -76,7 +76,7 @@ MexModule* Chain2Rollout::module_ = nullptr;
 TEST_F(Chain2Rollout, FollowsTheLimitedEulerRolloutBitForBit) {
   std::mt19937_64 rng(0x2011);
   for (int i = 0; i < 400; ++i) {
-    const DoubleLinkCase c = randomChain(rng);
+    const Chain2Case c = randomChain(rng);
     const int nsteps = i % 37;
     const double dt = (i % 3 == 0) ? 0.01 : 0.002;
     const bool accelerationMode = i % 2 == 0;
@@ -101,7 +101,7 @@ TEST_F(Chain2Rollout, FollowsTheLimitedEulerRolloutBitForBit) {
 // From rest in the hanging pose two sub-steps need no sine.  Golden bits
 // from tests/gateways/chain2_golden.py, an independent Python transcription.
 TEST_F(Chain2Rollout, GoldenBitsWhereNoSineDecides) {
-  const DoubleLinkCase c = {{-M_PI, 0, 0, 0}, {0.7, -0.3}, {2.1, 0.9}, {0.7, 1.3},
+  const Chain2Case c = {{-M_PI, 0, 0, 0}, {0.7, -0.3}, {2.1, 0.9}, {0.7, 1.3},
                             {0.05, 0.03},     9.81,        {0.2, 0.15}};
   const struct {
     const char* name;
@@ -136,7 +136,7 @@ TEST_F(Chain2Rollout, OneUnitStepEqualsTheLinearizationsAccelerations) {
   const MexModule linearize("chain2_linearize");
   std::mt19937_64 rng(5);
   for (int i = 0; i < 20; ++i) {
-    const DoubleLinkCase c = randomChain(rng);
+    const Chain2Case c = randomChain(rng);
     std::vector<Array> in = inputsOf(c, 1, 1);
     const std::vector<double> got = run(in);
     in.erase(in.begin() + 8, in.end());  // drop dt, limits, gains
@@ -151,7 +151,7 @@ TEST_F(Chain2Rollout, OneUnitStepEqualsTheLinearizationsAccelerations) {
 // result; with no sub-step, the input state back (through pi + q1 and
 // back) or NaN accelerations.
 TEST_F(Chain2Rollout, StepCountAndModeFollowTAndDt) {
-  const DoubleLinkCase c = exampleChain();
+  const Chain2Case c = exampleChain();
   const struct {
     double T, dt;
     int steps;
@@ -175,7 +175,7 @@ TEST_F(Chain2Rollout, StepCountAndModeFollowTAndDt) {
   EXPECT_FALSE(sameBits(run(inputsOf(c, 1, 0.01)),
                         expectedOutput(referenceRollout(c, 1, 0.01), true)));
 
-  DoubleLinkCase rest = c;
+  Chain2Case rest = c;
   rest.state[0] = 0.3;
   const double threeBelow = nextafter(nextafter(nextafter(0.3, 0.0), 0.0), 0.0);
   EXPECT_TRUE(sameBits(run(inputsOf(rest, 0.5, 2)), {threeBelow, 0.6, 0.35, -0.4, 0, 0}));
@@ -184,7 +184,7 @@ TEST_F(Chain2Rollout, StepCountAndModeFollowTAndDt) {
 // Limits act only when input 10 has a row and input 11 a column; their data
 // are then read in column-major order, whatever the shape.
 TEST_F(Chain2Rollout, LimitsAreOnExactlyWhenLimitsHaveARowAndGainsAColumn) {
-  const DoubleLinkCase c = exampleChain();
+  const Chain2Case c = exampleChain();
   const double T = 0.3, dt = 0.01;
   const std::vector<double> off = expectedOutput(referenceRollout(c, 30, dt), false);
   const std::vector<double> on =
@@ -220,7 +220,7 @@ TEST_F(Chain2Rollout, LimitsAreOnExactlyWhenLimitsHaveARowAndGainsAColumn) {
 
 // Within the bands (bounds included) no limit torque is added.
 TEST_F(Chain2Rollout, InsideTheBandsLimitsChangeNothing) {
-  DoubleLinkCase c = exampleChain();
+  Chain2Case c = exampleChain();
   c.state[0] = -M_PI;  // theta1 = 0
   c.state[1] = 0;
   c.state[3] = 0;
@@ -235,7 +235,7 @@ TEST_F(Chain2Rollout, InsideTheBandsLimitsChangeNothing) {
 }
 
 TEST_F(Chain2Rollout, InputsAreLeftAlone) {
-  const DoubleLinkCase c = exampleChain();
+  const Chain2Case c = exampleChain();
   const std::vector<Array> in =
       inputsOf(c, 0.3, 0.01, realMatrix(4, 1, kLimits), realMatrix(4, 1, kGains));
   run(in);

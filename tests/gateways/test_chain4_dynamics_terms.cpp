@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "four_link/inverse_model_quad_link.h"
+#include "chain4/chain4.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
@@ -38,8 +38,9 @@ class Chain4DynamicsTerms : public ::testing::Test {
   // The model evaluated directly on the same values.
   static void expected(double* M, double* h) {
     const double g = 10;
-    inverseModelQuadLink(kState.data(), kLengths.data(), kMasses.data(),
-                         kInertias.data(), &g, kDamping.data(), M, h);
+    inverseModelQuadLink(kState.data(),
+                         {kMasses.data(), kLengths.data(), kInertias.data(), &g, kDamping.data()},
+                         M, h);
   }
 
   static void expectExampleResult(const CallResult& r, bool withBias = true) {

@@ -9,8 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "four_link/forward_model_quad_link.h"
-#include "four_link/inverse_model_quad_link.h"
+#include "chain4/chain4.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 
@@ -25,6 +24,7 @@ const double kLengths[4] = {2, 2, 2, 2};
 const double kInertias[4] = {1, 2, 3, 4};
 const double kGravity = 10;
 const double kDamping[4] = {1, 2, 3, 4};
+const chain4::ChainParameters kParameters = {kMasses, kLengths, kInertias, &kGravity, kDamping};
 
 // Inputs in call order; states and torques hold one column per sample.
 std::vector<Array> inputs(const std::vector<double>& states, const std::vector<double>& torques,
@@ -46,19 +46,18 @@ std::vector<Array> inputs(const std::vector<double>& states, const std::vector<d
 // theta1 carried, angles advanced with the rates from the sub-step's start.
 std::vector<double> referenceRollout(const double* x, const double* tau, int nsteps,
                                      bool accelerationMode, double dt) {
-  double angles[4] = {four_link::kPi + x[0], x[2], x[4], x[6]};
+  double angles[4] = {common::kPi + x[0], x[2], x[4], x[6]};
   double rates[4] = {x[1], x[3], x[5], x[7]};
   double qdd[4] = {kNan, kNan, kNan, kNan}, h[4] = {kNan, kNan, kNan, kNan};
-  const double g[1] = {kGravity};
   for (int step = 0; step < nsteps; ++step) {
-    forwardModelQuadLink(angles, rates, tau, kLengths, kMasses, kInertias, g, kDamping, qdd, h);
+    forwardModelQuadLink(angles, rates, tau, kParameters, qdd, h);
     for (int k = 0; k < 4; ++k) {
       angles[k] = angles[k] + dt * rates[k];
       rates[k] = rates[k] + dt * qdd[k];
     }
   }
   if (accelerationMode) return {qdd[0], qdd[1], qdd[2], qdd[3]};
-  return {angles[0] - four_link::kPi, rates[0], angles[1], rates[1], angles[2], rates[2],
+  return {angles[0] - common::kPi, rates[0], angles[1], rates[1], angles[2], rates[2],
           angles[3], rates[3], -h[0], -h[1], -h[2], -h[3]};
 }
 
@@ -110,7 +109,7 @@ TEST_F(Chain4RolloutMany, WorkedExamples) {
   // One state-mode sub-step: the passive torques are minus the bias vector
   // at the input state.
   double M[16], h[4];
-  inverseModelQuadLink(kState.data(), kLengths, kMasses, kInertias, &kGravity, kDamping, M, h);
+  inverseModelQuadLink(kState.data(), kParameters, M, h);
   const std::vector<double> out = run(kState, kTorques, 2, 2);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(out[8 + k], -h[k]);
 }

@@ -1,4 +1,4 @@
-// A small MEX host for tests, benchmarks and fuzzing: loads a built
+// A small MEX host for the tests and benchmarks: loads a built
 // .mexa64 with dlopen, builds inputs through the stand-in array library,
 // calls mexFunction as MATLAB would, and hands back the outputs or the
 // error the module raised.
@@ -32,12 +32,6 @@ Array typedMatrix(mxClassID classId, size_t rows, size_t cols);
 Array charArray(const char* text);
 
 std::vector<double> valuesOf(const mxArray* array);
-
-inline uint64_t bitsOf(double x) {
-  uint64_t bits;
-  memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 struct CallResult {
   bool raised = false;

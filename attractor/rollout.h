@@ -1,9 +1,15 @@
-// Semi-implicit Euler rollout of the movement-primitive transformation
-// system: `dims` independent second-order attractors over `points` time
-// points, each pulled by a spring towards a goal moving at constant velocity,
-// damped towards that goal velocity, and driven by a forcing term supplied
-// column by column.
+// The recurrence of attractor_rollout: semi-implicit Euler rollout of the
+// movement-primitive transformation system for `dims` independent
+// attractors over `points` time points, free of host types, for the
+// gateway, the tests and the benchmarks.
+//
+// Grouping: every parenthesis and operation order is part of the result;
+// only the order of the two operands of a single + or * cannot change it.
 #pragma once
+
+#include "attractor/attractor.h"
+
+namespace attractor {
 
 // positions and velocities are dims x points, column-major.  Column 0 holds
 // y0 and yd0; column c (c = 1 .. points - 1) follows from column c - 1 with
@@ -17,12 +23,15 @@
 // each operation rounded on its own, in exactly this order.  goal,
 // goalVelocity, amplitudes and forcing are read only when points >= 2, and
 // of forcing only the columns 0 .. min(forcingColumns, points) - 2.
-inline void rolloutAttractor(int dims, int points, int forcingColumns,
-                             const double* y0, const double* yd0,
-                             const double* goal, const double* goalVelocity,
-                             double alpha, double beta, const double* forcing,
-                             const double* amplitudes, double tau, double dt,
-                             double* positions, double* velocities) {
+inline void rollout(int dims, int points, const double* y0, const double* yd0,
+                    const AttractorParameters& p, double* positions, double* velocities) {
+  const double* goal = p.goal;
+  const double* goalVelocity = p.goalVelocity;
+  const double alpha = p.alpha, beta = p.beta;
+  const double* forcing = p.forcing;
+  const int forcingColumns = p.forcingColumns;
+  const double* amplitudes = p.amplitudes;
+  const double tau = p.tau, dt = p.dt;
   if (points < 1 || dims < 1) return;
   for (int j = 0; j < dims; ++j) {
     positions[j] = y0[j];
@@ -48,3 +57,5 @@ inline void rolloutAttractor(int dims, int points, int forcingColumns,
     }
   }
 }
+
+}  // namespace attractor
