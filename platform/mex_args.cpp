@@ -136,7 +136,7 @@ size_t realDoubleColumnCount(const char* module, const mxArray* const prhs[],
 
 const double* realDoubleInputPerColumn(const char* module, const mxArray* const prhs[],
                                        int position, const char* role, size_t perColumn,
-                                       int columnsOf, size_t columns) {
+                                       int columnsPosition, size_t columns) {
   char shape[96];
   const mxArray* array = checkRealFullDouble(module, prhs, position, role, shape, sizeof shape);
   const size_t count = mxGetNumberOfElements(array);
@@ -146,7 +146,7 @@ const double* realDoubleInputPerColumn(const char* module, const mxArray* const 
     raiseError(module, "tooFewElements",
                "Input %d (%s) must hold at least %zu values, %zu per column of input %d "
                "(N = %zu); got a %s array with %zu.",
-               position, role, minElements, perColumn, columnsOf, columns, shape, count);
+               position, role, minElements, perColumn, columnsPosition, columns, shape, count);
   }
   return mxGetPr(array);
 }

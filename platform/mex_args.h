@@ -48,11 +48,11 @@ size_t realDoubleColumnCount(const char* module, const mxArray* const prhs[],
                              const char* limit);
 
 // Input `position` must be a real, non-sparse double array holding at least
-// perColumn values for each of the `columns` columns of input `columnsOf`;
+// perColumn values for each of the `columns` columns of input `columnsPosition`;
 // returns its data.
 const double* realDoubleInputPerColumn(const char* module, const mxArray* const prhs[],
                                        int position, const char* role, size_t perColumn,
-                                       int columnsOf, size_t columns);
+                                       int columnsPosition, size_t columns);
 
 // Raises "<module>:<mnemonic>" with a formatted message.
 [[noreturn]] void raiseError(const char* module, const char* mnemonic,

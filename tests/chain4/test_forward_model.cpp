@@ -83,7 +83,7 @@ struct RandomChain {
   }
 };
 
-TEST(ForwardModel, WorkedExample) {
+TEST(Chain4ForwardModel, WorkedExample) {
   const double state[8] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
   const struct { double tau[4], qdd[4]; } cases[] = {
       {{1, -1, 0.5, 0}, {12.1, -19.1, -4.69, 17.8}},
@@ -100,7 +100,7 @@ TEST(ForwardModel, WorkedExample) {
   }
 }
 
-TEST(ForwardModel, AgreesWithPartialPivotLuAndIsLinearInTheTorques) {
+TEST(Chain4ForwardModel, AgreesWithPartialPivotLuAndIsLinearInTheTorques) {
   RandomChain rnd;
   for (int trial = 0; trial < 2000; ++trial) {
     const ChainArrays p = rnd.chain();
@@ -130,7 +130,7 @@ TEST(ForwardModel, AgreesWithPartialPivotLuAndIsLinearInTheTorques) {
   }
 }
 
-TEST(ForwardModel, TorquesEqualToTheBiasGiveNoAcceleration) {
+TEST(Chain4ForwardModel, TorquesEqualToTheBiasGiveNoAcceleration) {
   RandomChain rnd;
   for (int trial = 0; trial < 500; ++trial) {
     const ChainArrays p = rnd.chain();
@@ -146,7 +146,7 @@ TEST(ForwardModel, TorquesEqualToTheBiasGiveNoAcceleration) {
   }
 }
 
-TEST(ForwardModel, RestStatesAndDegenerateChains) {
+TEST(Chain4ForwardModel, RestStatesAndDegenerateChains) {
   const double zero[4] = {0, 0, 0, 0};
   const double tau[4] = {1, -2, 3, -4};
 
@@ -185,7 +185,7 @@ TEST(ForwardModel, RestStatesAndDegenerateChains) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.qdd[k], expected(k), 1e-13 * expected.cwiseAbs().maxCoeff());
 }
 
-TEST(ForwardModel, InlineCoreWithPreformedConstantsMatchesTheEntry) {
+TEST(Chain4ForwardModel, InlineCoreWithPreformedConstantsMatchesTheEntry) {
   // What a rollout does per sub-step: constants formed once, -d once.
   using namespace chain4;
   const double state[8] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
@@ -204,7 +204,7 @@ TEST(ForwardModel, InlineCoreWithPreformedConstantsMatchesTheEntry) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(n[k] + p.d[k] * qd[k], e.h[k]);
 }
 
-TEST(ForwardModel, OutputsMayAliasTheInputs) {
+TEST(Chain4ForwardModel, OutputsMayAliasTheInputs) {
   // Every input is read before the first output is written.
   const double state[8] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
   const double tau[4] = {1, -1, 0.5, 0};

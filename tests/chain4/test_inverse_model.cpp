@@ -56,7 +56,7 @@ struct RandomChain {
   }
 };
 
-TEST(InverseModel, WorkedExampleStraightChainGivesExactIntegers) {
+TEST(Chain4InverseModel, WorkedExampleStraightChainGivesExactIntegers) {
   // With q2 = q3 = q4 = 0 every cosine is 1: M is exact whatever q1 and rates.
   const double expected[4][4] = {{140, 83, 38, 11},
                                  {83, 55, 28, 9},
@@ -73,7 +73,7 @@ TEST(InverseModel, WorkedExampleStraightChainGivesExactIntegers) {
   }
 }
 
-TEST(InverseModel, HangingWithRatesLeavesOnlyDamping) {
+TEST(Chain4InverseModel, HangingWithRatesLeavesOnlyDamping) {
   const double s[8] = {-M_PI, 1, 0, 2, 0, 3, 0, 4};
   const Terms t = evaluate(s);
   EXPECT_EQ(t.h[0], 1);
@@ -82,7 +82,7 @@ TEST(InverseModel, HangingWithRatesLeavesOnlyDamping) {
   EXPECT_EQ(t.h[3], 16);
 }
 
-TEST(InverseModel, WorkedExampleGeneralState) {
+TEST(Chain4InverseModel, WorkedExampleGeneralState) {
   const Terms t = evaluate(kExampleState);
   const struct { int i, j; double value, tol; } m[] = {
       {1, 1, 138, 0.5},   {1, 2, 81.7, 0.05}, {1, 3, 37.2, 0.05}, {1, 4, 10.7, 0.05},
@@ -96,7 +96,7 @@ TEST(InverseModel, WorkedExampleGeneralState) {
   EXPECT_NEAR(t.h[3], -19.5, 0.05);
 }
 
-TEST(InverseModel, AgreesWithRigidBodyReferenceOnRandomChains) {
+TEST(Chain4InverseModel, AgreesWithRigidBodyReferenceOnRandomChains) {
   RandomChain r;
   for (int trial = 0; trial < 2000; ++trial) {
     double s[8], l[4], m[4], I[4], d[4];
@@ -122,7 +122,7 @@ TEST(InverseModel, AgreesWithRigidBodyReferenceOnRandomChains) {
   }
 }
 
-TEST(InverseModel, MassMatrixIsExactlySymmetricAndIgnoresQ1RatesGravityDamping) {
+TEST(Chain4InverseModel, MassMatrixIsExactlySymmetricAndIgnoresQ1RatesGravityDamping) {
   RandomChain r;
   for (int trial = 0; trial < 500; ++trial) {
     double s[8];
@@ -142,7 +142,7 @@ TEST(InverseModel, MassMatrixIsExactlySymmetricAndIgnoresQ1RatesGravityDamping) 
   }
 }
 
-TEST(InverseModel, HangingRestIsExactlyZeroForAnyParameters) {
+TEST(Chain4InverseModel, HangingRestIsExactlyZeroForAnyParameters) {
   RandomChain r;
   const double s[8] = {-M_PI, 0, 0, 0, 0, 0, 0, 0};
   for (int trial = 0; trial < 100; ++trial) {
@@ -157,7 +157,7 @@ TEST(InverseModel, HangingRestIsExactlyZeroForAnyParameters) {
   }
 }
 
-TEST(InverseModel, UprightRestKeepsTheSineOfRoundedPi) {
+TEST(Chain4InverseModel, UprightRestKeepsTheSineOfRoundedPi) {
   const double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const Terms t = evaluate(s);
   double sinPi, cosPi;
@@ -172,7 +172,7 @@ TEST(InverseModel, UprightRestKeepsTheSineOfRoundedPi) {
   }
 }
 
-TEST(InverseModel, MasslessChainLeavesDampingAndZeroMatrix) {
+TEST(Chain4InverseModel, MasslessChainLeavesDampingAndZeroMatrix) {
   const double zeros[4] = {0, 0, 0, 0};
   const double s[8] = {0.7, 1, -0.3, 2, 1.1, 3, 0.4, 4};
   const Terms t = evaluate(s, zeros, kLengths, zeros);
@@ -183,7 +183,7 @@ TEST(InverseModel, MasslessChainLeavesDampingAndZeroMatrix) {
   EXPECT_EQ(t.h[3], 16);
 }
 
-TEST(InverseModel, NoGravityAndNoMotionGivesZeroBias) {
+TEST(Chain4InverseModel, NoGravityAndNoMotionGivesZeroBias) {
   RandomChain r;
   const double g[1] = {0};
   for (int trial = 0; trial < 100; ++trial) {
@@ -195,7 +195,7 @@ TEST(InverseModel, NoGravityAndNoMotionGivesZeroBias) {
   }
 }
 
-TEST(InverseModel, NanParametersReachOnlyTheEntriesThatUseThem) {
+TEST(Chain4InverseModel, NanParametersReachOnlyTheEntriesThatUseThem) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int k = 0; k < 4; ++k) {
     double d[4] = {1, 2, 3, 4};
@@ -218,7 +218,7 @@ TEST(InverseModel, NanParametersReachOnlyTheEntriesThatUseThem) {
   for (double h : t.h) EXPECT_TRUE(std::isnan(h));
 }
 
-TEST(InverseModel, ReadsOnlyTheListedElements) {
+TEST(Chain4InverseModel, ReadsOnlyTheListedElements) {
   // Longer inputs whose extra elements are poison change nothing.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double s[9] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4, nan};
@@ -228,7 +228,7 @@ TEST(InverseModel, ReadsOnlyTheListedElements) {
   EXPECT_TRUE(sameBits(evaluate(s, m, l, I, g, d), evaluate(kExampleState)));
 }
 
-TEST(InverseModel, UsesMassesAndLengthsAsNamed) {
+TEST(Chain4InverseModel, UsesMassesAndLengthsAsNamed) {
   const double lengths[4] = {1, 2, 3, 4}, masses[4] = {5, 6, 7, 8};
   const Terms a = evaluate(kExampleState, masses, lengths);
   const Terms b = evaluate(kExampleState, lengths, masses);
@@ -237,7 +237,7 @@ TEST(InverseModel, UsesMassesAndLengthsAsNamed) {
   EXPECT_EQ(a.M[15], 4 + 8 * 2.0 * 2.0);
 }
 
-TEST(InverseModel, WritesExactlySixteenPlusFourValues) {
+TEST(Chain4InverseModel, WritesExactlySixteenPlusFourValues) {
   double M[17], h[5];
   const double sentinel = -12345.5;
   M[16] = sentinel;

@@ -10,6 +10,7 @@
 #include "tests/chain2/loop_reference.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
@@ -222,8 +223,7 @@ TEST_F(Chain2Linearize, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"one damping value", [](auto& in) { in[6] = scalar(1); }, 3, "tooFewElements",
        "damping"},
   };
-  expectBadCallsRaise(*module_, "chain2_linearize",
-                      [] { return inputsOf(unitChain(0, 0, 0, 0)); }, cases);
+  expectBadCallsRaise(*module_, "chain2_linearize", validChain2LinearizeCall, cases);
   run(unitChain(0, 0, 0, 0));
 }
 

@@ -10,20 +10,34 @@
 #include "tests/chain2/loop_reference.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
-// A chain pushed out of its hanging pose.
+// A chain pushed out of its hanging pose: the state, torques and
+// parameters of the shared valid call.
 Chain2Case exampleChain() {
-  return {{-2.9, 0.6, 0.35, -0.4}, {0.7, -0.3}, {2.1, 0.9}, {0.7, 1.3},
-          {0.05, 0.03},            9.81,        {0.2, 0.15}};
+  const std::vector<Array> in = validChain2RolloutCall();
+  Chain2Case c;
+  const auto take = [&](int position, double* into, size_t n) {
+    const std::vector<double> v = valuesOf(in[position].get());
+    for (size_t k = 0; k < n; ++k) into[k] = v[k];
+  };
+  take(0, c.state, 4);
+  take(1, c.torques, 2);
+  take(3, c.masses, 2);
+  take(4, c.lengths, 2);
+  take(5, c.inertias, 2);
+  take(6, &c.g, 1);
+  take(7, c.damping, 2);
+  return c;
 }
 
 // Both bands narrow enough to be left within a few sub-steps.
-const std::vector<double> kLimits = {0.3, 0.2, 0.4, -0.1};
-const std::vector<double> kGains = {30, 0.7, 20, 0.4};
+const std::vector<double> kLimits = valuesOf(validChain2RolloutCall()[9].get());
+const std::vector<double> kGains = valuesOf(validChain2RolloutCall()[10].get());
 
 std::vector<Array> inputsOf(const Chain2Case& c, double T, double dt, Array limits,
                             Array gains) {
@@ -273,9 +287,7 @@ TEST_F(Chain2Rollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"1x2 limits", [](auto& in) { in[9] = row({1, 2}); }, 1, "tooFewElements", "1x2"},
       {"1x3 gains", [](auto& in) { in[10] = row({1, 2, 3}); }, 1, "tooFewElements", "gains"},
   };
-  expectBadCallsRaise(*module_, "chain2_rollout", [] {
-    return inputsOf(exampleChain(), 0.3, 0.01, realMatrix(4, 1, kLimits), realMatrix(4, 1, kGains));
-  }, cases);
+  expectBadCallsRaise(*module_, "chain2_rollout", validChain2RolloutCall, cases);
   run(inputsOf(exampleChain(), 0.3, 0.01));
 }
 

@@ -12,6 +12,7 @@
 #include "chain4/chain4.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
@@ -204,7 +205,6 @@ TEST_F(Chain4RolloutMany, SamplesAreIndependentAndPermuteWithTheirColumns) {
 
 TEST_F(Chain4RolloutMany, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   // Three samples.
-  const std::vector<double> states3(24, 0.5), torques3(12, 1);
   const std::vector<BadCall> cases = {
       {"eight inputs", [](auto& in) { in.pop_back(); }, 1, "nrhs", "got 8"},
       {"two outputs", [](auto&) {}, 2, "nlhs", "2"},
@@ -240,8 +240,7 @@ TEST_F(Chain4RolloutMany, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"largest batch, no data", [](auto& in) { in[0] = realMatrix(0, 178956970); }, 1,
        "tooFewElements", "(N = 178956970)"},
   };
-  expectBadCallsRaise(*module_, "chain4_rollout_many",
-                      [&] { return inputs(states3, torques3, 2, 1); }, cases);
+  expectBadCallsRaise(*module_, "chain4_rollout_many", validChain4RolloutManyCall, cases);
   EXPECT_EQ(run(kState, kTorques, 2, 2).size(), 12u);
 }
 
