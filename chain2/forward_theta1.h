@@ -4,11 +4,12 @@
 // benchmarks.  The formulas are those listed in chain2/chain2.h.
 //
 // The results are reproducible to the last bit: every operation is a single
-// IEEE double operation in a fixed order.  Grouping: every parenthesis and
-// the left-to-right order of each chain of products (a * b * c is
-// (a * b) * c) is part of the result; do not regroup, factor or "simplify"
-// anything.  Only the order of the two operands of a single + or * cannot
-// change it.
+// IEEE double operation in a fixed order; do not regroup, factor or
+// "simplify" anything.
+// Grouping: every parenthesis and the left-to-right order of each chain of
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
 //
 // No allocation, no branches, no state; a singular mass matrix gives inf/NaN
 // exactly as IEEE division does.

@@ -2,8 +2,10 @@
 // Euler sub-steps), free of host types: for the gateway, the tests and the
 // benchmarks, on plain arrays.
 //
-// Grouping: every parenthesis and operation order is part of the result;
-// only the order of the two operands of a single + or * cannot change it.
+// Grouping: every parenthesis and the left-to-right order of each chain of
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
 #pragma once
 
 #include <math.h>

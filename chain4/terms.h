@@ -9,8 +9,9 @@
 // once.
 //
 // Grouping: every parenthesis and the left-to-right order of each chain of
-// operations is part of the result (a + b + c is (a + b) + c); only the
-// order of the two operands of a single + or * cannot change it.
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
 #pragma once
 
 #include <math.h>

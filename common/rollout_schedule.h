@@ -1,6 +1,8 @@
 // The sub-step count and output mode rule shared by the rollouts of both
 // chains (chain4_rollout_many, chain2_rollout): the gateways derive both
 // from T and dt and hand them to the host-free loops.
+//
+// Grouping: each quotient and sum is one IEEE double operation, as written.
 #pragma once
 
 #include <math.h>

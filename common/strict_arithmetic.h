@@ -5,11 +5,12 @@
 // Every floating-point operation in the models is a separately rounded IEEE
 // double operation: compiled with -ffp-contract=off (the CMake target
 // chain_strict_fp and toolbox/build_chain_modules.m give it), never with
-// -ffast-math, no fused multiply-adds.  Grouping rule of the model code:
-// parentheses and the order of statements are part of the result and are
-// never changed; operands are written in the order they are evaluated, so a
-// left-to-right chain a * b * c is (a * b) * c.  Only the swap of the two
-// operands of one + or one * (which IEEE rounding leaves unchanged) is free.
+// -ffast-math, no fused multiply-adds.  Each model file states the grouping
+// rule it follows: every parenthesis and the left-to-right order of each
+// chain of operations are part of the result; swapping the two operands of
+// a single + or * cannot change a value, only which of two NaN operands
+// comes through (x86 returns the first, and the register allocator picks
+// the order), so NaN signs and payloads are not pinned by the source.
 #pragma once
 
 #ifdef __FAST_MATH__
