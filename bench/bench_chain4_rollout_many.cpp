@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "four_link/forward_model_quad_link.h"
-#include "four_link/inverse_model_quad_link.h"
-#include "gateways/chain4_rollout_loop.h"
+#include "chain4/chain4.h"
+#include "chain4/rollout_many.h"
 
 namespace {
 
@@ -26,6 +25,7 @@ const double kLengths[4] = {2, 2, 2, 2};
 const double kInertias[4] = {1, 2, 3, 4};
 const double kGravity[1] = {10};
 const double kDamping[4] = {1, 2, 3, 4};
+const chain4::ChainParameters kParameters = {kMasses, kLengths, kInertias, kGravity, kDamping};
 // Short sub-steps keep the chains on bounded trajectories.
 const double kDt = 1e-4;
 
@@ -41,19 +41,18 @@ struct Batch {
 };
 
 void core(Batch& b, int nsteps) {
-  rolloutManyQuadLink(b.samples, b.states.data(), b.torques.data(), nsteps, false, kDt,
-                      kLengths, kMasses, kInertias, kGravity[0], kDamping, b.out.data());
+  chain4::rolloutMany(b.samples, b.states.data(), b.torques.data(), nsteps, false, kDt,
+                      kParameters, b.out.data());
 }
 
 void entryPeer(Batch& b, int nsteps) {
   for (int j = 0; j < b.samples; ++j) {
     const double* x = &b.states[8 * j];
-    double angles[4] = {four_link::kPi + x[0], x[2], x[4], x[6]};
+    double angles[4] = {common::kPi + x[0], x[2], x[4], x[6]};
     double rates[4] = {x[1], x[3], x[5], x[7]};
     double qdd[4], h[4];
     for (int step = 0; step < nsteps; ++step) {
-      forwardModelQuadLink(angles, rates, &b.torques[4 * j], kLengths, kMasses, kInertias,
-                           kGravity, kDamping, qdd, h);
+      forwardModelQuadLink(angles, rates, &b.torques[4 * j], kParameters, qdd, h);
       for (int k = 0; k < 4; ++k) {
         angles[k] += kDt * rates[k];
         rates[k] += kDt * qdd[k];
@@ -71,8 +70,7 @@ void luPeer(Batch& b, int nsteps) {
     Eigen::Matrix4d M;
     Eigen::Vector4d h;
     for (int step = 0; step < nsteps; ++step) {
-      inverseModelQuadLink(x, kLengths, kMasses, kInertias, kGravity, kDamping, M.data(),
-                           h.data());
+      inverseModelQuadLink(x, kParameters, M.data(), h.data());
       const Eigen::Vector4d qdd = M.partialPivLu().solve(tau - h);
       for (int k = 0; k < 4; ++k) {
         x[2 * k] += kDt * x[2 * k + 1];

@@ -1,6 +1,7 @@
-# chain_add_mex_module(<name> SOURCES <gateway.cpp> LIBRARIES <cores...>)
+# chain_add_mex_module(<name> SOURCES <sources...> [LIBRARIES <libraries...>])
 #
-# Builds the module <name> from one gateway source in each host flavour:
+# Builds the module <name> from its sources (as modules.txt lists them) in
+# each host flavour:
 #   <build>/matlab/<name>.mexa64   bound to libmx/libmex (MATLAB's or the stand-in)
 #   <build>/octave/<name>.mex      bound to Octave's MEX interface
 # Each exports mexFunction alone, under the symbol version MEX.
@@ -23,7 +24,8 @@ function(chain_add_mex_module name)
       set(suffix .mex)
     endif()
     add_library(${target} MODULE ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE mex_platform_${flavour} ${ARG_LIBRARIES})
+    target_link_libraries(${target} PRIVATE mex_platform_${flavour} chain_strict_fp
+                          ${ARG_LIBRARIES})
     target_link_options(${target} PRIVATE
       -Wl,--version-script=${CHAIN_MEX_VERSION_SCRIPT})
     # Octave resolves the MEX interface from its own process when it loads

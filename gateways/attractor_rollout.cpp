@@ -5,7 +5,7 @@
 // matrix F (D x NF) consumed one column per step; Z is D x K zeros.
 #include <stdint.h>
 
-#include "gateways/attractor_trajectory.h"
+#include "attractor/rollout.h"
 #include "platform/mex_args.h"
 
 static const char kModule[] = "attractor_rollout";
@@ -30,13 +30,16 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const size_t stepInputs = points >= 2 ? dims : 0;
   const double* y0 = realDoubleInput(kModule, prhs, 1, "y0", dims);
   const double* yd0 = realDoubleInput(kModule, prhs, 2, "yd0", dims);
-  const double* goal = realDoubleInput(kModule, prhs, 3, "g", stepInputs);
-  const double* goalVelocity = realDoubleInput(kModule, prhs, 4, "gd", stepInputs);
-  const double alpha = realScalarInput(kModule, prhs, 5, "alpha");
-  const double beta = realScalarInput(kModule, prhs, 6, "beta");
-  const double* amplitudes = realDoubleInput(kModule, prhs, 8, "w", stepInputs);
-  const double tau = realScalarInput(kModule, prhs, 9, "tau");
-  const double dt = realScalarInput(kModule, prhs, 10, "dt");
+  attractor::AttractorParameters p;
+  p.goal = realDoubleInput(kModule, prhs, 3, "g", stepInputs);
+  p.goalVelocity = realDoubleInput(kModule, prhs, 4, "gd", stepInputs);
+  p.alpha = realScalarInput(kModule, prhs, 5, "alpha");
+  p.beta = realScalarInput(kModule, prhs, 6, "beta");
+  p.forcing = forcing;
+  p.forcingColumns = forcingColumns;
+  p.amplitudes = realDoubleInput(kModule, prhs, 8, "w", stepInputs);
+  p.tau = realScalarInput(kModule, prhs, 9, "tau");
+  p.dt = realScalarInput(kModule, prhs, 10, "dt");
 
   // All three are computed; each goes only into a slot the caller provides.
   // Unrequested velocities are still needed by the recurrence and freed
@@ -47,7 +50,6 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   if (nlhs >= 2) plhs[1] = velocities;
   if (nlhs >= 3) plhs[2] = createRealMatrix(dims, points);
 
-  rolloutAttractor(dims, points, forcingColumns, y0, yd0, goal, goalVelocity, alpha, beta,
-                   forcing, amplitudes, tau, dt, mxGetPr(positions), mxGetPr(velocities));
+  attractor::rollout(dims, points, y0, yd0, p, mxGetPr(positions), mxGetPr(velocities));
   if (nlhs < 2) mxDestroyArray(velocities);
 }

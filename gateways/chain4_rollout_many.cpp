@@ -5,8 +5,8 @@
 // (4 x N).  Returns one column: 12 values per sample (final state, then the
 // passive torques of the last sub-step), or, when T is 1 within 0.001, the
 // 4 accelerations of each sample's last sub-step.
-#include "gateways/chain4_rollout_loop.h"
-#include "gateways/rollout_schedule.h"
+#include "chain4/rollout_many.h"
+#include "common/rollout_schedule.h"
 #include "platform/mex_args.h"
 
 static const char kModule[] = "chain4_rollout_many";
@@ -24,20 +24,20 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const double* states = realDoubleInputPerColumn(kModule, prhs, 1, "states", 8, 1, samples);
   const double* torques = realDoubleInputPerColumn(kModule, prhs, 2, "torques", 4, 1, samples);
   const double T = realDoubleInput(kModule, prhs, 3, "T", 1)[0];
-  const double* masses = realDoubleInput(kModule, prhs, 4, "masses", 4);
-  const double* lengths = realDoubleInput(kModule, prhs, 5, "lengths", 4);
-  const double* inertias = realDoubleInput(kModule, prhs, 6, "inertias", 4);
-  const double g = realDoubleInput(kModule, prhs, 7, "g", 1)[0];
-  const double* damping = realDoubleInput(kModule, prhs, 8, "damping", 4);
+  chain4::ChainParameters p;
+  p.masses = realDoubleInput(kModule, prhs, 4, "masses", 4);
+  p.lengths = realDoubleInput(kModule, prhs, 5, "lengths", 4);
+  p.inertias = realDoubleInput(kModule, prhs, 6, "inertias", 4);
+  p.gravity = realDoubleInput(kModule, prhs, 7, "g", 1);
+  p.damping = realDoubleInput(kModule, prhs, 8, "damping", 4);
   const double dt = realDoubleInput(kModule, prhs, 9, "dt", 1)[0];
   warnUnlessRows(kModule, prhs, 1, "states", 8, "stateRows");
   warnUnlessRows(kModule, prhs, 2, "torques", 4, "torqueRows");
 
   const int n = static_cast<int>(samples);
-  const int nsteps = rolloutStepCount(T, dt);
-  const bool accelerationMode = rolloutAccelerationMode(T);
+  const int nsteps = common::rolloutStepCount(T, dt);
+  const bool accelerationMode = common::rolloutAccelerationMode(T);
 
   plhs[0] = createRealMatrix((accelerationMode ? 4 : 12) * n, 1);
-  rolloutManyQuadLink(n, states, torques, nsteps, accelerationMode, dt, lengths, masses,
-                      inertias, g, damping, mxGetPr(plhs[0]));
+  chain4::rolloutMany(n, states, torques, nsteps, accelerationMode, dt, p, mxGetPr(plhs[0]));
 }

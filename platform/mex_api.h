@@ -40,7 +40,7 @@ size_t mxGetM(const mxArray* array);
 size_t mxGetN(const mxArray* array);
 double mxGetScalar(const mxArray* array);
 mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity);
-// Frees an array the gateway made and does not return.
+// Frees an array the gateway made that is not handed back as an output.
 void mxDestroyArray(mxArray* array);
 
 // Used by the input checks only.
@@ -52,7 +52,8 @@ const char* mxGetClassName(const mxArray* array);
 size_t mxGetNumberOfDimensions_730(const mxArray* array);
 const size_t* mxGetDimensions_730(const mxArray* array);
 
-// Raises an error in the host; does not return to the caller.
+// Raises an error in the host: control goes back to the host and never
+// comes back to the caller.
 void mexErrMsgIdAndTxt(const char* id, const char* format, ...);
 // Issues a warning in the host (which may have it turned off) and returns.
 void mexWarnMsgIdAndTxt(const char* id, const char* format, ...);

@@ -11,14 +11,8 @@ here = fileparts(mfilename('fullpath'));
 root = fileparts(here);
 if nargin < 1, outdir = here; end
 
-modules = {
-  'chain4_dynamics_terms', {'gateways/chain4_dynamics_terms.cpp', 'four_link/inverse_model_quad_link.cpp'}
-  'chain4_rollout_many', {'gateways/chain4_rollout_many.cpp'}
-  'chain2_linearize', {'gateways/chain2_linearize.cpp', 'two_link/forward_model_double_link.cpp'}
-  'chain2_rollout', {'gateways/chain2_rollout.cpp', 'two_link/forward_model_double_link.cpp'}
-  'attractor_rollout', {'gateways/attractor_rollout.cpp'}
-};
-platform = {'platform/mex_args.cpp'};
+[modules, platform] = read_module_list(fullfile(root, 'modules.txt'));
+% The strict floating-point flags, as the CMake target chain_strict_fp gives them.
 flags = '-O2 -ffp-contract=off -std=c++17';
 is_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 
@@ -34,5 +28,27 @@ for k = 1:size(modules, 1)
         '-output', name, sources{:});
   end
   copyfile(fullfile(here, 'help', [name '.m']), outdir);
+end
+end
+
+function [modules, common] = read_module_list(file)
+%READ_MODULE_LIST  The modules and their sources from modules.txt: MODULES
+%   has one row {name, {sources}} per 'module' line, COMMON the sources of
+%   the 'common' line; paths relative to the repository root.
+text = fileread(file);
+lines = regexp(text, '\r?\n', 'split');
+modules = cell(0, 2);
+common = {};
+for k = 1:numel(lines)
+  fields = regexp(strtrim(lines{k}), '\s+', 'split');
+  if isempty(fields{1}) || fields{1}(1) == '#', continue; end
+  switch fields{1}
+    case 'common'
+      common = [common, fields(2:end)];
+    case 'module'
+      modules(end + 1, :) = {fields{2}, fields(3:end)};
+    otherwise
+      error('build_chain_modules:moduleList', '%s line %d: unknown kind "%s"', file, k, fields{1});
+  end
 end
 end

@@ -10,6 +10,7 @@
 
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
@@ -53,22 +54,25 @@ Rollout unitRollout(std::vector<double> forcing, double K) {
   return r;
 }
 
-// Three dimensions; F has a fourth column that must never be read.
+// Three dimensions, the shared valid call; F has a fourth column that must
+// never be read.
 Rollout threeDimensions() {
+  const std::vector<Array> in = validAttractorRolloutCall();
+  const auto at = [&](int position) { return valuesOf(in[position].get()); };
   Rollout r;
-  r.y0 = {0.3, -1.7, 2.25};
-  r.yd0 = {0.1, 0.45, -0.6};
-  r.g = {1.1, 0.7, -0.35};
-  r.gd = {2.3, -1.7, 0.61};
-  r.alpha = 25.3;
-  r.beta = 6.1;
-  r.forcingRows = 3;
-  r.forcingCols = 4;
-  r.forcing = {3.1, 0.4, -2.8, -2.2, 5.5, 0.6, 0.9, -1.3, 4.4, kNan, kNan, kNan};
-  r.w = {1.7, -0.9, 2.3};
-  r.tau = 1.1;
-  r.dt = 0.021;
-  r.K = 6;
+  r.y0 = at(0);
+  r.yd0 = at(1);
+  r.g = at(2);
+  r.gd = at(3);
+  r.alpha = at(4)[0];
+  r.beta = at(5)[0];
+  r.forcingRows = mxGetM(in[6].get());
+  r.forcingCols = mxGetN(in[6].get());
+  r.forcing = at(6);
+  r.w = at(7);
+  r.tau = at(8)[0];
+  r.dt = at(9)[0];
+  r.K = at(10)[0];
   return r;
 }
 
@@ -388,7 +392,7 @@ TEST_F(AttractorRollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
        [](auto& in) { in[6] = realMatrix(3, 0); in[10] = scalar(715827883); }, 3, "tooLarge",
        "2^31"},
   };
-  expectBadCallsRaise(*module_, "attractor_rollout", [] { return threeDimensions().inputs(); }, cases);
+  expectBadCallsRaise(*module_, "attractor_rollout", validAttractorRolloutCall, cases);
   // Goal, goal velocity and amplitudes are not read for a single time point.
   std::vector<Array> in = threeDimensions().inputs();
   in[2] = realMatrix(0, 0);

@@ -7,21 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/gateways/double_link_reference.h"
+#include "tests/chain2/loop_reference.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
 // Masses (1, 1), lengths (1, 1), inertias (0.1, 0.1), g = 9.81, damping (0.1, 0.1).
-DoubleLinkCase unitChain(double q1, double qd1, double q2, double qd2, double tau1 = 0,
+Chain2Case unitChain(double q1, double qd1, double q2, double qd2, double tau1 = 0,
                          double tau2 = 0) {
   return {{q1, qd1, q2, qd2}, {tau1, tau2}, {1, 1}, {1, 1}, {0.1, 0.1}, 9.81, {0.1, 0.1}};
 }
 
-std::vector<Array> inputsOf(const DoubleLinkCase& c) {
+std::vector<Array> inputsOf(const Chain2Case& c) {
   std::vector<Array> in;
   in.push_back(realMatrix(4, 1, {c.state, c.state + 4}));
   in.push_back(realMatrix(2, 1, {c.torques, c.torques + 2}));
@@ -47,7 +48,7 @@ class Chain2Linearize : public ::testing::Test {
     std::vector<double> qdd, stateJacobian, torqueJacobian;
   };
 
-  static Outputs run(const DoubleLinkCase& c) {
+  static Outputs run(const Chain2Case& c) {
     const CallResult r = module_->call(3, inputsOf(c));
     EXPECT_FALSE(r.raised) << r.errorId << ": " << r.errorMessage;
     EXPECT_EQ(r.strayArrays, 0);
@@ -71,7 +72,7 @@ MexModule* Chain2Linearize::module_ = nullptr;
 TEST_F(Chain2Linearize, MatchesTheModelAndTheDriftingSweepBitForBit) {
   std::mt19937_64 rng(0xc2a11e);
   for (int i = 0; i < 2000; ++i) {
-    DoubleLinkCase c = randomChain(rng);
+    Chain2Case c = randomChain(rng);
     if (i % 4 == 0) c.state[2] = 0.5;  // drifts to the double below 0.5
     const ReferenceLinearization want = referenceLinearization(c);
     const Outputs got = run(c);
@@ -85,7 +86,7 @@ TEST_F(Chain2Linearize, MatchesTheModelAndTheDriftingSweepBitForBit) {
 // rate and torque columns need no sine (theta1 = 0, q2 = 0 exactly).  From
 // tests/gateways/chain2_golden.py, an independent transcription in Python.
 TEST_F(Chain2Linearize, GoldenBitsWhereNoSineDecides) {
-  const DoubleLinkCase c = {{-M_PI, 1.5, 0, -0.8}, {0.4, -0.25}, {2.1, 0.9}, {0.7, 1.3},
+  const Chain2Case c = {{-M_PI, 1.5, 0, -0.8}, {0.4, -0.25}, {2.1, 0.9}, {0.7, 1.3},
                             {0.05, 0.03},          9.81,         {0.2, 0.15}};
   const Outputs got = run(c);
   const uint64_t qdd[2] = {0x3ff0f47a87ba3d04u, 0xc003797b32bcf443u};
@@ -110,7 +111,7 @@ TEST_F(Chain2Linearize, DriftOfThePerturbedComponentIsKept) {
   EXPECT_EQ(1e-05 + ((0.1 + 1e-05) - 2e-05), nextafter(0.1, 0.0));
   const struct {
     const char* name;
-    DoubleLinkCase c;
+    Chain2Case c;
     std::vector<int> driftedColumns;  // 0..3 state, 4..5 torques
   } cases[] = {
       {"q2 = 0.1", unitChain(0, 0, 0.1, 0), {3, 4}},
@@ -141,7 +142,7 @@ TEST_F(Chain2Linearize, DriftOfThePerturbedComponentIsKept) {
 TEST_F(Chain2Linearize, SingularPointsGiveInfinitiesAndNaNs) {
   // m1 = I1 = I2 = 0, q2 = 0: the mass matrix is exactly singular, but the
   // q2 column's perturbed points are not.
-  DoubleLinkCase c = unitChain(0.3, 0.1, 0, -0.1, 1, 2);
+  Chain2Case c = unitChain(0.3, 0.1, 0, -0.1, 1, 2);
   c.masses[0] = 0;
   c.inertias[0] = c.inertias[1] = 0;
   Outputs got = run(c);
@@ -166,7 +167,7 @@ TEST_F(Chain2Linearize, SingularPointsGiveInfinitiesAndNaNs) {
 TEST_F(Chain2Linearize, TorqueJacobianIsTheInverseMassMatrix) {
   std::mt19937_64 rng(99);
   for (int i = 0; i < 50; ++i) {
-    const DoubleLinkCase c = randomChain(rng);
+    const Chain2Case c = randomChain(rng);
     const long double l1 = c.lengths[0], r1 = l1 / 2, r2 = (long double)c.lengths[1] / 2;
     const long double m1 = c.masses[0], m2 = c.masses[1], I1 = c.inertias[0], I2 = c.inertias[1];
     const long double c2 = cosl(c.state[2]);
@@ -184,7 +185,7 @@ TEST_F(Chain2Linearize, TorqueJacobianIsTheInverseMassMatrix) {
 }
 
 TEST_F(Chain2Linearize, InputsAreLeftAloneAndUnrequestedOutputsAreNotCreated) {
-  const DoubleLinkCase c = unitChain(0.5, -0.7, 0.1, 1, 0.3, -0.2);
+  const Chain2Case c = unitChain(0.5, -0.7, 0.1, 1, 0.3, -0.2);
   const ReferenceLinearization want = referenceLinearization(c);
   for (int nlhs : {0, 1, 2, 3}) {
     SCOPED_TRACE(nlhs);
@@ -222,8 +223,7 @@ TEST_F(Chain2Linearize, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"one damping value", [](auto& in) { in[6] = scalar(1); }, 3, "tooFewElements",
        "damping"},
   };
-  expectBadCallsRaise(*module_, "chain2_linearize",
-                      [] { return inputsOf(unitChain(0, 0, 0, 0)); }, cases);
+  expectBadCallsRaise(*module_, "chain2_linearize", validChain2LinearizeCall, cases);
   run(unitChain(0, 0, 0, 0));
 }
 

@@ -7,25 +7,39 @@
 #include <string>
 #include <vector>
 
-#include "tests/gateways/double_link_reference.h"
+#include "tests/chain2/loop_reference.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
-// A chain pushed out of its hanging pose.
-DoubleLinkCase exampleChain() {
-  return {{-2.9, 0.6, 0.35, -0.4}, {0.7, -0.3}, {2.1, 0.9}, {0.7, 1.3},
-          {0.05, 0.03},            9.81,        {0.2, 0.15}};
+// A chain pushed out of its hanging pose: the state, torques and
+// parameters of the shared valid call.
+Chain2Case exampleChain() {
+  const std::vector<Array> in = validChain2RolloutCall();
+  Chain2Case c;
+  const auto take = [&](int position, double* into, size_t n) {
+    const std::vector<double> v = valuesOf(in[position].get());
+    for (size_t k = 0; k < n; ++k) into[k] = v[k];
+  };
+  take(0, c.state, 4);
+  take(1, c.torques, 2);
+  take(3, c.masses, 2);
+  take(4, c.lengths, 2);
+  take(5, c.inertias, 2);
+  take(6, &c.g, 1);
+  take(7, c.damping, 2);
+  return c;
 }
 
 // Both bands narrow enough to be left within a few sub-steps.
-const std::vector<double> kLimits = {0.3, 0.2, 0.4, -0.1};
-const std::vector<double> kGains = {30, 0.7, 20, 0.4};
+const std::vector<double> kLimits = valuesOf(validChain2RolloutCall()[9].get());
+const std::vector<double> kGains = valuesOf(validChain2RolloutCall()[10].get());
 
-std::vector<Array> inputsOf(const DoubleLinkCase& c, double T, double dt, Array limits,
+std::vector<Array> inputsOf(const Chain2Case& c, double T, double dt, Array limits,
                             Array gains) {
   std::vector<Array> in;
   in.push_back(realMatrix(4, 1, {c.state, c.state + 4}));
@@ -42,7 +56,7 @@ std::vector<Array> inputsOf(const DoubleLinkCase& c, double T, double dt, Array 
   return in;
 }
 
-std::vector<Array> inputsOf(const DoubleLinkCase& c, double T, double dt) {
+std::vector<Array> inputsOf(const Chain2Case& c, double T, double dt) {
   return inputsOf(c, T, dt, realMatrix(0, 0), realMatrix(0, 0));
 }
 
@@ -76,7 +90,7 @@ MexModule* Chain2Rollout::module_ = nullptr;
 TEST_F(Chain2Rollout, FollowsTheLimitedEulerRolloutBitForBit) {
   std::mt19937_64 rng(0x2011);
   for (int i = 0; i < 400; ++i) {
-    const DoubleLinkCase c = randomChain(rng);
+    const Chain2Case c = randomChain(rng);
     const int nsteps = i % 37;
     const double dt = (i % 3 == 0) ? 0.01 : 0.002;
     const bool accelerationMode = i % 2 == 0;
@@ -101,7 +115,7 @@ TEST_F(Chain2Rollout, FollowsTheLimitedEulerRolloutBitForBit) {
 // From rest in the hanging pose two sub-steps need no sine.  Golden bits
 // from tests/gateways/chain2_golden.py, an independent Python transcription.
 TEST_F(Chain2Rollout, GoldenBitsWhereNoSineDecides) {
-  const DoubleLinkCase c = {{-M_PI, 0, 0, 0}, {0.7, -0.3}, {2.1, 0.9}, {0.7, 1.3},
+  const Chain2Case c = {{-M_PI, 0, 0, 0}, {0.7, -0.3}, {2.1, 0.9}, {0.7, 1.3},
                             {0.05, 0.03},     9.81,        {0.2, 0.15}};
   const struct {
     const char* name;
@@ -136,7 +150,7 @@ TEST_F(Chain2Rollout, OneUnitStepEqualsTheLinearizationsAccelerations) {
   const MexModule linearize("chain2_linearize");
   std::mt19937_64 rng(5);
   for (int i = 0; i < 20; ++i) {
-    const DoubleLinkCase c = randomChain(rng);
+    const Chain2Case c = randomChain(rng);
     std::vector<Array> in = inputsOf(c, 1, 1);
     const std::vector<double> got = run(in);
     in.erase(in.begin() + 8, in.end());  // drop dt, limits, gains
@@ -151,7 +165,7 @@ TEST_F(Chain2Rollout, OneUnitStepEqualsTheLinearizationsAccelerations) {
 // result; with no sub-step, the input state back (through pi + q1 and
 // back) or NaN accelerations.
 TEST_F(Chain2Rollout, StepCountAndModeFollowTAndDt) {
-  const DoubleLinkCase c = exampleChain();
+  const Chain2Case c = exampleChain();
   const struct {
     double T, dt;
     int steps;
@@ -175,7 +189,7 @@ TEST_F(Chain2Rollout, StepCountAndModeFollowTAndDt) {
   EXPECT_FALSE(sameBits(run(inputsOf(c, 1, 0.01)),
                         expectedOutput(referenceRollout(c, 1, 0.01), true)));
 
-  DoubleLinkCase rest = c;
+  Chain2Case rest = c;
   rest.state[0] = 0.3;
   const double threeBelow = nextafter(nextafter(nextafter(0.3, 0.0), 0.0), 0.0);
   EXPECT_TRUE(sameBits(run(inputsOf(rest, 0.5, 2)), {threeBelow, 0.6, 0.35, -0.4, 0, 0}));
@@ -184,7 +198,7 @@ TEST_F(Chain2Rollout, StepCountAndModeFollowTAndDt) {
 // Limits act only when input 10 has a row and input 11 a column; their data
 // are then read in column-major order, whatever the shape.
 TEST_F(Chain2Rollout, LimitsAreOnExactlyWhenLimitsHaveARowAndGainsAColumn) {
-  const DoubleLinkCase c = exampleChain();
+  const Chain2Case c = exampleChain();
   const double T = 0.3, dt = 0.01;
   const std::vector<double> off = expectedOutput(referenceRollout(c, 30, dt), false);
   const std::vector<double> on =
@@ -220,7 +234,7 @@ TEST_F(Chain2Rollout, LimitsAreOnExactlyWhenLimitsHaveARowAndGainsAColumn) {
 
 // Within the bands (bounds included) no limit torque is added.
 TEST_F(Chain2Rollout, InsideTheBandsLimitsChangeNothing) {
-  DoubleLinkCase c = exampleChain();
+  Chain2Case c = exampleChain();
   c.state[0] = -M_PI;  // theta1 = 0
   c.state[1] = 0;
   c.state[3] = 0;
@@ -235,7 +249,7 @@ TEST_F(Chain2Rollout, InsideTheBandsLimitsChangeNothing) {
 }
 
 TEST_F(Chain2Rollout, InputsAreLeftAlone) {
-  const DoubleLinkCase c = exampleChain();
+  const Chain2Case c = exampleChain();
   const std::vector<Array> in =
       inputsOf(c, 0.3, 0.01, realMatrix(4, 1, kLimits), realMatrix(4, 1, kGains));
   run(in);
@@ -273,9 +287,7 @@ TEST_F(Chain2Rollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"1x2 limits", [](auto& in) { in[9] = row({1, 2}); }, 1, "tooFewElements", "1x2"},
       {"1x3 gains", [](auto& in) { in[10] = row({1, 2, 3}); }, 1, "tooFewElements", "gains"},
   };
-  expectBadCallsRaise(*module_, "chain2_rollout", [] {
-    return inputsOf(exampleChain(), 0.3, 0.01, realMatrix(4, 1, kLimits), realMatrix(4, 1, kGains));
-  }, cases);
+  expectBadCallsRaise(*module_, "chain2_rollout", validChain2RolloutCall, cases);
   run(inputsOf(exampleChain(), 0.3, 0.01));
 }
 

@@ -7,39 +7,32 @@
 #include <limits>
 #include <vector>
 
-#include "four_link/inverse_model_quad_link.h"
+#include "chain4/chain4.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
-const std::vector<double> kState = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
-const std::vector<double> kMasses = {4, 3, 2, 1};
-const std::vector<double> kLengths = {2, 2, 2, 2};
-const std::vector<double> kInertias = {1, 2, 3, 4};
-const std::vector<double> kDamping = {1, 2, 3, 4};
+// The example's state and damping, as the shared valid call holds them.
+const std::vector<double> kState = valuesOf(validChain4DynamicsTermsCall()[0].get());
+const std::vector<double> kDamping = valuesOf(validChain4DynamicsTermsCall()[5].get());
 
 class Chain4DynamicsTerms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { module_ = new MexModule("chain4_dynamics_terms"); }
   static void TearDownTestSuite() { delete module_; }
 
-  static std::vector<Array> exampleInputs() {
-    std::vector<Array> in;
-    in.push_back(realMatrix(8, 1, kState));
-    in.push_back(realMatrix(4, 1, kMasses));
-    in.push_back(realMatrix(4, 1, kLengths));
-    in.push_back(realMatrix(4, 1, kInertias));
-    in.push_back(scalar(10));
-    in.push_back(realMatrix(4, 1, kDamping));
-    return in;
-  }
+  // The worked example.
+  static std::vector<Array> exampleInputs() { return validChain4DynamicsTermsCall(); }
 
   // The model evaluated directly on the same values.
   static void expected(double* M, double* h) {
-    const double g = 10;
-    inverseModelQuadLink(kState.data(), kLengths.data(), kMasses.data(),
-                         kInertias.data(), &g, kDamping.data(), M, h);
+    const std::vector<Array> in = exampleInputs();
+    inverseModelQuadLink(mxGetPr(in[0].get()),
+                         {mxGetPr(in[1].get()), mxGetPr(in[2].get()), mxGetPr(in[3].get()),
+                          mxGetPr(in[4].get()), mxGetPr(in[5].get())},
+                         M, h);
   }
 
   static void expectExampleResult(const CallResult& r, bool withBias = true) {

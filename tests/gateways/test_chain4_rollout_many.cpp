@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "four_link/forward_model_quad_link.h"
-#include "four_link/inverse_model_quad_link.h"
+#include "chain4/chain4.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ const double kLengths[4] = {2, 2, 2, 2};
 const double kInertias[4] = {1, 2, 3, 4};
 const double kGravity = 10;
 const double kDamping[4] = {1, 2, 3, 4};
+const chain4::ChainParameters kParameters = {kMasses, kLengths, kInertias, &kGravity, kDamping};
 
 // Inputs in call order; states and torques hold one column per sample.
 std::vector<Array> inputs(const std::vector<double>& states, const std::vector<double>& torques,
@@ -46,19 +47,18 @@ std::vector<Array> inputs(const std::vector<double>& states, const std::vector<d
 // theta1 carried, angles advanced with the rates from the sub-step's start.
 std::vector<double> referenceRollout(const double* x, const double* tau, int nsteps,
                                      bool accelerationMode, double dt) {
-  double angles[4] = {four_link::kPi + x[0], x[2], x[4], x[6]};
+  double angles[4] = {common::kPi + x[0], x[2], x[4], x[6]};
   double rates[4] = {x[1], x[3], x[5], x[7]};
   double qdd[4] = {kNan, kNan, kNan, kNan}, h[4] = {kNan, kNan, kNan, kNan};
-  const double g[1] = {kGravity};
   for (int step = 0; step < nsteps; ++step) {
-    forwardModelQuadLink(angles, rates, tau, kLengths, kMasses, kInertias, g, kDamping, qdd, h);
+    forwardModelQuadLink(angles, rates, tau, kParameters, qdd, h);
     for (int k = 0; k < 4; ++k) {
       angles[k] = angles[k] + dt * rates[k];
       rates[k] = rates[k] + dt * qdd[k];
     }
   }
   if (accelerationMode) return {qdd[0], qdd[1], qdd[2], qdd[3]};
-  return {angles[0] - four_link::kPi, rates[0], angles[1], rates[1], angles[2], rates[2],
+  return {angles[0] - common::kPi, rates[0], angles[1], rates[1], angles[2], rates[2],
           angles[3], rates[3], -h[0], -h[1], -h[2], -h[3]};
 }
 
@@ -110,7 +110,7 @@ TEST_F(Chain4RolloutMany, WorkedExamples) {
   // One state-mode sub-step: the passive torques are minus the bias vector
   // at the input state.
   double M[16], h[4];
-  inverseModelQuadLink(kState.data(), kLengths, kMasses, kInertias, &kGravity, kDamping, M, h);
+  inverseModelQuadLink(kState.data(), kParameters, M, h);
   const std::vector<double> out = run(kState, kTorques, 2, 2);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(out[8 + k], -h[k]);
 }
@@ -205,7 +205,6 @@ TEST_F(Chain4RolloutMany, SamplesAreIndependentAndPermuteWithTheirColumns) {
 
 TEST_F(Chain4RolloutMany, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   // Three samples.
-  const std::vector<double> states3(24, 0.5), torques3(12, 1);
   const std::vector<BadCall> cases = {
       {"eight inputs", [](auto& in) { in.pop_back(); }, 1, "nrhs", "got 8"},
       {"two outputs", [](auto&) {}, 2, "nlhs", "2"},
@@ -241,8 +240,7 @@ TEST_F(Chain4RolloutMany, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
       {"largest batch, no data", [](auto& in) { in[0] = realMatrix(0, 178956970); }, 1,
        "tooFewElements", "(N = 178956970)"},
   };
-  expectBadCallsRaise(*module_, "chain4_rollout_many",
-                      [&] { return inputs(states3, torques3, 2, 1); }, cases);
+  expectBadCallsRaise(*module_, "chain4_rollout_many", validChain4RolloutManyCall, cases);
   EXPECT_EQ(run(kState, kTorques, 2, 2).size(), 12u);
 }
 

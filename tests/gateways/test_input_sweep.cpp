@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/valid_calls.h"
 
 namespace {
 
@@ -31,75 +32,11 @@ Array filled(size_t rows, size_t cols, double value) {
 
 const std::vector<ModuleCase>& modules() {
   static const std::vector<ModuleCase> all = {
-      {"chain4_dynamics_terms", 2,
-       [] {
-         std::vector<Array> in;
-         in.push_back(column({0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4}));
-         in.push_back(column({4, 3, 2, 1}));
-         in.push_back(column({2, 2, 2, 2}));
-         in.push_back(column({1, 2, 3, 4}));
-         in.push_back(scalar(10));
-         in.push_back(column({1, 2, 3, 4}));
-         return in;
-       }},
-      {"chain4_rollout_many", 1,
-       [] {
-         std::vector<Array> in;
-         in.push_back(filled(8, 3, 0.25));
-         in.push_back(filled(4, 3, 0.5));
-         in.push_back(scalar(0.01));
-         in.push_back(column({4, 3, 2, 1}));
-         in.push_back(column({2, 2, 2, 2}));
-         in.push_back(column({1, 2, 3, 4}));
-         in.push_back(scalar(10));
-         in.push_back(column({1, 2, 3, 4}));
-         in.push_back(scalar(0.001));
-         return in;
-       }},
-      {"chain2_linearize", 3,
-       [] {
-         std::vector<Array> in;
-         in.push_back(column({0.3, 0.1, -0.2, 0.4}));
-         in.push_back(column({1, 2}));
-         in.push_back(column({1, 1}));
-         in.push_back(column({1, 1}));
-         in.push_back(column({0.1, 0.1}));
-         in.push_back(scalar(9.81));
-         in.push_back(column({0.1, 0.1}));
-         return in;
-       }},
-      {"chain2_rollout", 1,
-       [] {
-         std::vector<Array> in;
-         in.push_back(column({0.3, 0.1, -0.2, 0.4}));
-         in.push_back(column({1, 2}));
-         in.push_back(scalar(0.05));
-         in.push_back(column({1, 1}));
-         in.push_back(column({1, 1}));
-         in.push_back(column({0.1, 0.1}));
-         in.push_back(scalar(9.81));
-         in.push_back(column({0.1, 0.1}));
-         in.push_back(scalar(0.01));
-         in.push_back(column({0.3, 0.2, 0.4, -0.1}));
-         in.push_back(row({30, 0.7, 20, 0.4}));
-         return in;
-       }},
-      {"attractor_rollout", 3,
-       [] {
-         std::vector<Array> in;
-         in.push_back(column({0, 1}));
-         in.push_back(column({0, 0}));
-         in.push_back(column({1, -0.5}));
-         in.push_back(column({0, 0}));
-         in.push_back(scalar(25));
-         in.push_back(scalar(6.25));
-         in.push_back(filled(2, 5, 1.5));
-         in.push_back(column({50, 0}));
-         in.push_back(scalar(1));
-         in.push_back(scalar(0.01));
-         in.push_back(scalar(6));
-         return in;
-       }},
+      {"chain4_dynamics_terms", 2, validChain4DynamicsTermsCall},
+      {"chain4_rollout_many", 1, validChain4RolloutManyCall},
+      {"chain2_linearize", 3, validChain2LinearizeCall},
+      {"chain2_rollout", 1, validChain2RolloutCall},
+      {"attractor_rollout", 3, validAttractorRolloutCall},
   };
   return all;
 }

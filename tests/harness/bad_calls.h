@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/harness/mex_harness.h"
+#include "tests/support/same_bits.h"
 
 struct BadCall {
   const char* what;
@@ -34,16 +35,4 @@ inline void expectBadCallsRaise(const MexModule& module, const std::string& modu
     EXPECT_EQ(r.strayArrays, 0);
     for (const Array& out : r.outputs) EXPECT_EQ(out, nullptr);
   }
-}
-
-// Bit-for-bit equality of two value lists, naming the first difference.
-inline ::testing::AssertionResult sameBits(const std::vector<double>& got,
-                                           const std::vector<double>& want) {
-  if (got.size() != want.size())
-    return ::testing::AssertionFailure() << "size " << got.size() << ", want " << want.size();
-  for (size_t k = 0; k < got.size(); ++k)
-    if (bitsOf(got[k]) != bitsOf(want[k]))
-      return ::testing::AssertionFailure()
-             << "element " << k << ": got " << got[k] << ", want " << want[k];
-  return ::testing::AssertionSuccess();
 }

@@ -86,6 +86,9 @@ CallResult MexModule::call(int nlhs, const std::vector<const mxArray*>& inputs) 
   standinBeginCall();
   try {
     entry_(nlhs, plhs.get(), static_cast<int>(inputs.size()), prhs.get());
+    // A Ctrl-C that the module did not act on is MATLAB's to handle once
+    // the call is back; this host drops it, so it cannot reach the next call.
+    standinSetInterruptPending(false);
   } catch (const MexError& error) {
     result.raised = true;
     result.errorId = error.id();

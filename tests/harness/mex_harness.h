@@ -1,4 +1,4 @@
-// A small MEX host for tests, benchmarks and fuzzing: loads a built
+// A small MEX host for the tests and benchmarks: loads a built
 // .mexa64 with dlopen, builds inputs through the stand-in array library,
 // calls mexFunction as MATLAB would, and hands back the outputs or the
 // error the module raised.
@@ -34,12 +34,6 @@ Array charArray(const char* text);
 Array numericArray(const std::vector<size_t>& dims, mxClassID classId = mxDOUBLE_CLASS);
 
 std::vector<double> valuesOf(const mxArray* array);
-
-inline uint64_t bitsOf(double x) {
-  uint64_t bits;
-  memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 struct CallResult {
   bool raised = false;

@@ -84,11 +84,6 @@ expect_error(@() f(bad(11, 2^31){:}), 'attractor_rollout:tooLarge', 'K');
 expect_error(@() f(0, 0, 0, 0, 1, 1, zeros(2^16, 0), 1, 1, 1, 2^15), 'attractor_rollout:tooLarge', '2^31');
 expect_error(@() f(0, 0, 0, 0, 1, 1, zeros(2^31, 0), 1, 1, 1, 1), 'attractor_rollout:tooLarge', 'rows');
 expect_error(@() f(0, 0, 0, 0, 1, 1, zeros(0, 2^31), 1, 1, 1, 1), 'attractor_rollout:tooLarge', 'columns');
-try
-  [p, q, r, s] = attractor_rollout(a{:});
-  error('expected an nlhs error');
-catch err
-  assert(strcmp(err.identifier, 'attractor_rollout:nlhs'), err.identifier);
-end
+expect_nlhs_error(@() attractor_rollout(a{:}), 4, 'attractor_rollout:nlhs');
 [Y, Yd] = attractor_rollout(a{:});
 assert(isequal(Yd, [0 100 100 -200 0 0]));

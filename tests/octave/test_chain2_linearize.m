@@ -37,10 +37,5 @@ expect_error(@() f(x, 0, m, l, I, g, d), 'chain2_linearize:tooFewElements', 'tor
 expect_error(@() f(x, [0 0], single(m), l, I, g, d), 'chain2_linearize:notDouble', 'masses');
 expect_error(@() f(x, [0 0], m, l + 1i, I, g, d), 'chain2_linearize:complex', 'lengths');
 expect_error(@() f(x, [0 0], m, l, I, [], d), 'chain2_linearize:tooFewElements', 'g');
-try
-  [a, b, c, e] = chain2_linearize(x, [0 0], m, l, I, g, d);
-  error('expected an nlhs error');
-catch err
-  assert(strcmp(err.identifier, 'chain2_linearize:nlhs'), err.identifier);
-end
+expect_nlhs_error(@() chain2_linearize(x, [0 0], m, l, I, g, d), 4, 'chain2_linearize:nlhs');
 assert(isequal(chain2_linearize(x, [0.3 -0.2], m, l, I, g, d), q2));

@@ -48,10 +48,5 @@ expect_error(@() roll(0.3, 0.01, 'abcd', K), 'chain2_rollout:notDouble', 'limits
 expect_error(@() roll([], 0.01, L, K), 'chain2_rollout:tooFewElements', 'T');
 expect_error(@() roll(0.3, single(0.01), L, K), 'chain2_rollout:notDouble', 'dt');
 expect_error(@() f(x(1:3), tau, 1, m, l, I, g, d, 1, [], []), 'chain2_rollout:tooFewElements', 'state');
-try
-  [a, b] = roll(0.3, 0.01, [], []);
-  error('expected an nlhs error');
-catch err
-  assert(strcmp(err.identifier, 'chain2_rollout:nlhs'), err.identifier);
-end
+expect_nlhs_error(@() roll(0.3, 0.01, [], []), 2, 'chain2_rollout:nlhs');
 assert(isequal(roll(0.3, 0.01, L, K), on));

@@ -42,11 +42,6 @@ expect_error(@() f(x(1:7), m, l, I, g, d), 'chain4_dynamics_terms:tooFewElements
 expect_error(@() f(x, m, l, I, [], d), 'chain4_dynamics_terms:tooFewElements', 'g');
 expect_error(@() f(x, m, l, I, g, d(1:3)), 'chain4_dynamics_terms:tooFewElements', 'damping');
 expect_error(@() f(x, {1, 2, 3, 4}, l, I, g, d), 'chain4_dynamics_terms:notDouble', 'cell');
-try
-  [a, b, c] = chain4_dynamics_terms(x, m, l, I, g, d);
-  error('expected an nlhs error');
-catch err
-  assert(strcmp(err.identifier, 'chain4_dynamics_terms:nlhs'), err.identifier);
-end
+expect_nlhs_error(@() chain4_dynamics_terms(x, m, l, I, g, d), 3, 'chain4_dynamics_terms:nlhs');
 [M, h] = chain4_dynamics_terms(x, m, l, I, g, d);
 assert(isequal(M, Mref) && isequal(h, href));

@@ -51,10 +51,5 @@ expect_error(@() g7(x, tau, 1i, m, l, I, g, d, 1), 'chain4_rollout_many:complex'
 expect_error(@() g7(x, tau, 1, m, l, I, g, sparse(d), 1), 'chain4_rollout_many:sparse', 'damping');
 expect_error(@() g7(x, tau, 1, m, l, I, g, d, []), 'chain4_rollout_many:tooFewElements', 'dt');
 expect_error(@() g7(zeros(0, 178956971), tau, 1, m, l, I, g, d, 1), 'chain4_rollout_many:tooLarge', 'states');
-try
-  [p, q] = chain4_rollout_many(x, tau, 1, m, l, I, g, d, 1);
-  error('expected an nlhs error');
-catch err
-  assert(strcmp(err.identifier, 'chain4_rollout_many:nlhs'), err.identifier);
-end
+expect_nlhs_error(@() chain4_rollout_many(x, tau, 1, m, l, I, g, d, 1), 2, 'chain4_rollout_many:nlhs');
 assert(isequal(f(x, tau, 1, 1), a));

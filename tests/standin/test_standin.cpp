@@ -11,6 +11,7 @@
 #include "platform/host_memory.h"
 #include "tests/harness/host_failures.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/support/same_bits.h"
 
 namespace {
 

@@ -1,16 +1,24 @@
-// The sample and sub-step loops of chain4_rollout_many, free of host types
-// so that benchmarks can run them on plain arrays.
+// The batch rollout loop of chain4_rollout_many (samples, then explicit
+// Euler sub-steps), free of host types: for the gateway, the tests and the
+// benchmarks, on plain arrays.
+//
+// Grouping: every parenthesis and the left-to-right order of each chain of
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
 #pragma once
 
 #include <math.h>
 
-#include "four_link/forward_model_quad_link.h"
+#include "chain4/chain4.h"
+#include "chain4/solve.h"
+
+namespace chain4 {
 
 // Rolls `samples` four-link chains forward by `nsteps` explicit Euler
 // sub-steps of length dt under constant torques.
 //   states:   8 values per sample, q1, qd1, q2, qd2, q3, qd3, q4, qd4
 //   torques:  4 values per sample
-//   lengths, masses, inertias, damping: 4 values each;  g: gravity
 //   out:      4 values per sample in acceleration mode (qdd of the last
 //             sub-step), else 12: the final state, then the passive torques
 //             -h of the last sub-step (evaluated at its starting state).
@@ -18,15 +26,14 @@
 // written at the end.  With nsteps <= 0 nothing is evaluated: the state
 // comes back through pi + q1 - pi and the never-computed accelerations and
 // passive torques are NaN.  samples * 12 must fit an int.
-inline void rolloutManyQuadLink(int samples, const double* states, const double* torques,
-                                int nsteps, bool accelerationMode, double dt,
-                                const double* lengths, const double* masses,
-                                const double* inertias, double g, const double* damping,
-                                double* out) {
-  using namespace four_link;
+// nsteps and accelerationMode come from common/rollout_schedule.h.
+inline void rolloutMany(int samples, const double* states, const double* torques, int nsteps,
+                        bool accelerationMode, double dt, const ChainParameters& p,
+                        double* out) {
+  using common::kPi;
   double r[4], negDamping[4];
-  quadLinkCentres(lengths, r);
-  quadLinkNegatedDamping(damping, negDamping);
+  linkCentres(p, r);
+  negatedDamping(p.damping, negDamping);
 
   for (int j = 0; j < samples; ++j) {
     const double* x = states + 8 * j;
@@ -39,11 +46,11 @@ inline void rolloutManyQuadLink(int samples, const double* states, const double*
     double passive[4] = {NAN, NAN, NAN, NAN};
 
     if (nsteps > 0) {
-      QuadLinkConstants c;
-      quadLinkConstantsFromCentres(lengths, r, masses, inertias, g, &c);
+      LinkConstants c;
+      linkConstantsFromCentres(p, r, &c);
       double n[4], qdStart[4];
       for (int step = 0; step < nsteps; ++step) {
-        quadLinkForward(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
+        forwardTheta1(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
         qdStart[0] = qd[0];
         qdStart[1] = qd[1];
         qdStart[2] = qd[2];
@@ -78,3 +85,5 @@ inline void rolloutManyQuadLink(int samples, const double* states, const double*
     }
   }
 }
+
+}  // namespace chain4

@@ -1,7 +1,13 @@
-// Sub-step count and output mode shared by the rollout gateways.
+// The sub-step count and output mode rule shared by the rollouts of both
+// chains (chain4_rollout_many, chain2_rollout): the gateways derive both
+// from T and dt and hand them to the host-free loops.
+//
+// Grouping: each quotient and sum is one IEEE double operation, as written.
 #pragma once
 
 #include <math.h>
+
+namespace common {
 
 // nsteps = round(T / dt): the quotient in double precision, rounded half
 // away from zero, as a 32-bit signed integer.  A NaN, infinite or
@@ -18,3 +24,5 @@ inline int rolloutStepCount(double T, double dt) {
 inline bool rolloutAccelerationMode(double T) {
   return T - 0.001 < 1.0 && T + 0.001 > 1.0;
 }
+
+}  // namespace common

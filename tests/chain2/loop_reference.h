@@ -1,6 +1,7 @@
-// The two-link gateways' loops written out again for the tests, on top of
-// the separately pinned two-link model: the central-difference sweep of
-// chain2_linearize and the limited Euler rollout of chain2_rollout.
+// The two-link loops written out again for the chain2_* gateway tests, on
+// top of the separately pinned two-link model: the central-difference sweep
+// of chain2_linearize and the limited Euler rollout of chain2_rollout
+// (chain2/linearize.h and chain2/rollout.h), independently of their code.
 #pragma once
 
 #include <math.h>
@@ -9,10 +10,11 @@
 
 #include <random>
 
-#include "two_link/forward_model_double_link.h"
+#include "chain2/forward_theta1.h"
+#include "tests/support/same_bits.h"
 
-// One two-link call's inputs, parameters in the gateways' order.
-struct DoubleLinkCase {
+// One two-link call's arrays, parameters in the modules' order.
+struct Chain2Case {
   double state[4];  // q1, qd1, q2, qd2
   double torques[2];
   double masses[2];
@@ -20,11 +22,12 @@ struct DoubleLinkCase {
   double inertias[2];
   double g;
   double damping[2];
+  chain2::ChainParameters parameters() const { return {masses, lengths, inertias, &g, damping}; }
 };
 
-inline void referenceModel(const DoubleLinkCase& c, const double* state, const double* torques,
+inline void referenceModel(const Chain2Case& c, const double* state, const double* torques,
                            double* qdd) {
-  forwardModelDoubleLink(state, torques, c.lengths, c.masses, c.inertias, &c.g, c.damping, qdd);
+  forwardModelDoubleLink(state, torques, c.parameters(), qdd);
 }
 
 struct ReferenceLinearization {
@@ -36,7 +39,7 @@ struct ReferenceLinearization {
 // resetEachColumn = false: the perturbed component keeps its round trip
 // 1e-05 + ((x + 1e-05) - 2e-05), as the module does.  true: the component is
 // restored to its saved value after its column (what the module does not do).
-inline ReferenceLinearization referenceLinearization(const DoubleLinkCase& c,
+inline ReferenceLinearization referenceLinearization(const Chain2Case& c,
                                                      bool resetEachColumn = false) {
   ReferenceLinearization r;
   referenceModel(c, c.state, c.torques, r.qdd);
@@ -63,7 +66,7 @@ struct ReferenceRollout {
 };
 
 // nsteps sub-steps of length dt; limits/gains null for limits off.
-inline ReferenceRollout referenceRollout(const DoubleLinkCase& c, int nsteps, double dt,
+inline ReferenceRollout referenceRollout(const Chain2Case& c, int nsteps, double dt,
                                          const double* limits = nullptr,
                                          const double* gains = nullptr) {
   const double pi = 3.141592653589793;
@@ -80,10 +83,9 @@ inline ReferenceRollout referenceRollout(const DoubleLinkCase& c, int nsteps, do
       if (q2 < -L[2]) tau2 = (K[2] * (-L[2] - q2) + K[3] * (-L[3] - qd2)) + c.torques[1];
       if (q2 > L[2]) tau2 = tau2 + (K[2] * (L[2] - q2) + K[3] * (L[3] - qd2));
     }
-    const double absState[4] = {theta1, qd1, q2, qd2};
+    const double theta1State[4] = {theta1, qd1, q2, qd2};
     const double tau[2] = {tau1, tau2};
-    forwardModelDoubleLinkAbsolute(absState, tau, c.lengths, c.masses, c.inertias, &c.g,
-                                   c.damping, r.qdd);
+    chain2::forwardTheta1(theta1State, tau, c.parameters(), r.qdd);
     const double nextTheta1 = dt * qd1 + theta1;
     const double nextQd1 = dt * r.qdd[0] + qd1;
     const double nextQ2 = dt * qd2 + q2;
@@ -98,11 +100,11 @@ inline ReferenceRollout referenceRollout(const DoubleLinkCase& c, int nsteps, do
 }
 
 // A sensible chain at a random state.
-inline DoubleLinkCase randomChain(std::mt19937_64& rng) {
+inline Chain2Case randomChain(std::mt19937_64& rng) {
   auto draw = [&](double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(rng);
   };
-  DoubleLinkCase c;
+  Chain2Case c;
   c.state[0] = draw(-4, 4);
   c.state[1] = draw(-3, 3);
   c.state[2] = draw(-4, 4);
@@ -119,10 +121,4 @@ inline DoubleLinkCase randomChain(std::mt19937_64& rng) {
   c.damping[0] = draw(0, 1);
   c.damping[1] = draw(0, 1);
   return c;
-}
-
-inline double fromBits(uint64_t bits) {
-  double x;
-  memcpy(&x, &bits, sizeof x);
-  return x;
 }

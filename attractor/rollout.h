@@ -1,9 +1,17 @@
-// Semi-implicit Euler rollout of the movement-primitive transformation
-// system: `dims` independent second-order attractors over `points` time
-// points, each pulled by a spring towards a goal moving at constant velocity,
-// damped towards that goal velocity, and driven by a forcing term supplied
-// column by column.
+// The recurrence of attractor_rollout: semi-implicit Euler rollout of the
+// movement-primitive transformation system for `dims` independent
+// attractors over `points` time points, free of host types, for the
+// gateway, the tests and the benchmarks.
+//
+// Grouping: every parenthesis and the left-to-right order of each chain of
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
 #pragma once
+
+#include "attractor/attractor.h"
+
+namespace attractor {
 
 // positions and velocities are dims x points, column-major.  Column 0 holds
 // y0 and yd0; column c (c = 1 .. points - 1) follows from column c - 1 with
@@ -17,12 +25,15 @@
 // each operation rounded on its own, in exactly this order.  goal,
 // goalVelocity, amplitudes and forcing are read only when points >= 2, and
 // of forcing only the columns 0 .. min(forcingColumns, points) - 2.
-inline void rolloutAttractor(int dims, int points, int forcingColumns,
-                             const double* y0, const double* yd0,
-                             const double* goal, const double* goalVelocity,
-                             double alpha, double beta, const double* forcing,
-                             const double* amplitudes, double tau, double dt,
-                             double* positions, double* velocities) {
+inline void rollout(int dims, int points, const double* y0, const double* yd0,
+                    const AttractorParameters& p, double* positions, double* velocities) {
+  const double* goal = p.goal;
+  const double* goalVelocity = p.goalVelocity;
+  const double alpha = p.alpha, beta = p.beta;
+  const double* forcing = p.forcing;
+  const int forcingColumns = p.forcingColumns;
+  const double* amplitudes = p.amplitudes;
+  const double tau = p.tau, dt = p.dt;
   if (points < 1 || dims < 1) return;
   for (int j = 0; j < dims; ++j) {
     positions[j] = y0[j];
@@ -48,3 +59,5 @@ inline void rolloutAttractor(int dims, int points, int forcingColumns,
     }
   }
 }
+
+}  // namespace attractor

@@ -1,10 +1,13 @@
-#include "gateways/rollout_schedule.h"
+#include "common/rollout_schedule.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 namespace {
+
+using common::rolloutAccelerationMode;
+using common::rolloutStepCount;
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();

@@ -1,4 +1,4 @@
-#include "four_link/inverse_model_quad_link.h"
+#include "chain4/chain4.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -8,8 +8,9 @@
 #include <limits>
 #include <random>
 
-#include "four_link/quad_link_terms.h"
-#include "tests/four_link/quad_link_reference.h"
+#include "chain4/terms.h"
+#include "tests/chain4/rigid_body_reference.h"
+#include "tests/support/same_bits.h"
 
 namespace {
 
@@ -25,15 +26,16 @@ struct Terms {
   double h[4];
 };
 
-Terms evaluate(const double* state, const double* lengths = kLengths,
-               const double* masses = kMasses, const double* inertias = kInertias,
+// The parameters in the modules' order: masses, lengths, inertias, g, damping.
+Terms evaluate(const double* state, const double* masses = kMasses,
+               const double* lengths = kLengths, const double* inertias = kInertias,
                const double* gravity = kGravity, const double* damping = kDamping) {
   Terms t;
-  inverseModelQuadLink(state, lengths, masses, inertias, gravity, damping, t.M, t.h);
+  inverseModelQuadLink(state, {masses, lengths, inertias, gravity, damping}, t.M, t.h);
   return t;
 }
 
-bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+using ::sameBits;
 
 bool sameBits(const Terms& a, const Terms& b) {
   return memcmp(a.M, b.M, sizeof a.M) == 0 && memcmp(a.h, b.h, sizeof a.h) == 0;
@@ -54,7 +56,7 @@ struct RandomChain {
   }
 };
 
-TEST(InverseModelQuadLink, WorkedExampleStraightChainGivesExactIntegers) {
+TEST(Chain4InverseModel, WorkedExampleStraightChainGivesExactIntegers) {
   // With q2 = q3 = q4 = 0 every cosine is 1: M is exact whatever q1 and rates.
   const double expected[4][4] = {{140, 83, 38, 11},
                                  {83, 55, 28, 9},
@@ -71,7 +73,7 @@ TEST(InverseModelQuadLink, WorkedExampleStraightChainGivesExactIntegers) {
   }
 }
 
-TEST(InverseModelQuadLink, HangingWithRatesLeavesOnlyDamping) {
+TEST(Chain4InverseModel, HangingWithRatesLeavesOnlyDamping) {
   const double s[8] = {-M_PI, 1, 0, 2, 0, 3, 0, 4};
   const Terms t = evaluate(s);
   EXPECT_EQ(t.h[0], 1);
@@ -80,7 +82,7 @@ TEST(InverseModelQuadLink, HangingWithRatesLeavesOnlyDamping) {
   EXPECT_EQ(t.h[3], 16);
 }
 
-TEST(InverseModelQuadLink, WorkedExampleGeneralState) {
+TEST(Chain4InverseModel, WorkedExampleGeneralState) {
   const Terms t = evaluate(kExampleState);
   const struct { int i, j; double value, tol; } m[] = {
       {1, 1, 138, 0.5},   {1, 2, 81.7, 0.05}, {1, 3, 37.2, 0.05}, {1, 4, 10.7, 0.05},
@@ -94,7 +96,7 @@ TEST(InverseModelQuadLink, WorkedExampleGeneralState) {
   EXPECT_NEAR(t.h[3], -19.5, 0.05);
 }
 
-TEST(InverseModelQuadLink, AgreesWithRigidBodyReferenceOnRandomChains) {
+TEST(Chain4InverseModel, AgreesWithRigidBodyReferenceOnRandomChains) {
   RandomChain r;
   for (int trial = 0; trial < 2000; ++trial) {
     double s[8], l[4], m[4], I[4], d[4];
@@ -104,10 +106,10 @@ TEST(InverseModelQuadLink, AgreesWithRigidBodyReferenceOnRandomChains) {
     r.positive(I, 4, 0.01, 2);
     r.positive(d, 4, 0, 2);
     const double g[1] = {r.uniform(-20, 20)};
-    const Terms t = evaluate(s, l, m, I, g, d);
+    const Terms t = evaluate(s, m, l, I, g, d);
     const long double qd[4] = {s[1], s[3], s[5], s[7]};
-    const QuadLinkReference ref = quadLinkReference(
-        static_cast<long double>(four_link::kPi) + s[0], s[2], s[4], s[6], qd, l, m, I, g[0]);
+    const RigidBodyReference ref = rigidBodyReference(
+        static_cast<long double>(common::kPi) + s[0], s[2], s[4], s[6], qd, l, m, I, g[0]);
     long double scaleM = 0, scaleH = 1;
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) scaleM = std::max(scaleM, std::fabs(ref.M[i][j]));
@@ -120,7 +122,7 @@ TEST(InverseModelQuadLink, AgreesWithRigidBodyReferenceOnRandomChains) {
   }
 }
 
-TEST(InverseModelQuadLink, MassMatrixIsExactlySymmetricAndIgnoresQ1RatesGravityDamping) {
+TEST(Chain4InverseModel, MassMatrixIsExactlySymmetricAndIgnoresQ1RatesGravityDamping) {
   RandomChain r;
   for (int trial = 0; trial < 500; ++trial) {
     double s[8];
@@ -135,12 +137,12 @@ TEST(InverseModelQuadLink, MassMatrixIsExactlySymmetricAndIgnoresQ1RatesGravityD
     for (int k = 1; k < 8; k += 2) moved[k] = r.uniform(-9, 9);
     const double g[1] = {r.uniform(-30, 30)};
     const double d[4] = {r.uniform(-3, 3), r.uniform(-3, 3), r.uniform(-3, 3), r.uniform(-3, 3)};
-    const Terms other = evaluate(moved, kLengths, kMasses, kInertias, g, d);
+    const Terms other = evaluate(moved, kMasses, kLengths, kInertias, g, d);
     ASSERT_EQ(memcmp(base.M, other.M, sizeof base.M), 0) << trial;
   }
 }
 
-TEST(InverseModelQuadLink, HangingRestIsExactlyZeroForAnyParameters) {
+TEST(Chain4InverseModel, HangingRestIsExactlyZeroForAnyParameters) {
   RandomChain r;
   const double s[8] = {-M_PI, 0, 0, 0, 0, 0, 0, 0};
   for (int trial = 0; trial < 100; ++trial) {
@@ -150,16 +152,16 @@ TEST(InverseModelQuadLink, HangingRestIsExactlyZeroForAnyParameters) {
     r.positive(I, 4, 0.1, 5);
     r.positive(d, 4, 0.1, 5);
     const double g[1] = {r.uniform(-50, 50)};
-    const Terms t = evaluate(s, l, m, I, g, d);
+    const Terms t = evaluate(s, m, l, I, g, d);
     for (double h : t.h) ASSERT_TRUE(sameBits(h, 0.0)) << h;
   }
 }
 
-TEST(InverseModelQuadLink, UprightRestKeepsTheSineOfRoundedPi) {
+TEST(Chain4InverseModel, UprightRestKeepsTheSineOfRoundedPi) {
   const double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const Terms t = evaluate(s);
   double sinPi, cosPi;
-  sincos(four_link::kPi, &sinPi, &cosPi);
+  sincos(common::kPi, &sinPi, &cosPi);
   // E = (16, 9, 4, 1): h_i = g sin(pi) (E_i + ... + E4).
   const double tails[4] = {30, 14, 5, 1};
   const double approx[4] = {3.7e-14, 1.7e-14, 6.1e-15, 1.2e-15};
@@ -170,10 +172,10 @@ TEST(InverseModelQuadLink, UprightRestKeepsTheSineOfRoundedPi) {
   }
 }
 
-TEST(InverseModelQuadLink, MasslessChainLeavesDampingAndZeroMatrix) {
+TEST(Chain4InverseModel, MasslessChainLeavesDampingAndZeroMatrix) {
   const double zeros[4] = {0, 0, 0, 0};
   const double s[8] = {0.7, 1, -0.3, 2, 1.1, 3, 0.4, 4};
-  const Terms t = evaluate(s, kLengths, zeros, zeros);
+  const Terms t = evaluate(s, zeros, kLengths, zeros);
   for (double m : t.M) EXPECT_TRUE(sameBits(m, 0.0));
   EXPECT_EQ(t.h[0], 1);
   EXPECT_EQ(t.h[1], 4);
@@ -181,31 +183,31 @@ TEST(InverseModelQuadLink, MasslessChainLeavesDampingAndZeroMatrix) {
   EXPECT_EQ(t.h[3], 16);
 }
 
-TEST(InverseModelQuadLink, NoGravityAndNoMotionGivesZeroBias) {
+TEST(Chain4InverseModel, NoGravityAndNoMotionGivesZeroBias) {
   RandomChain r;
   const double g[1] = {0};
   for (int trial = 0; trial < 100; ++trial) {
     double s[8];
     r.state(s);
     for (int k = 1; k < 8; k += 2) s[k] = 0;
-    const Terms t = evaluate(s, kLengths, kMasses, kInertias, g);
+    const Terms t = evaluate(s, kMasses, kLengths, kInertias, g);
     for (double h : t.h) ASSERT_EQ(h, 0.0);
   }
 }
 
-TEST(InverseModelQuadLink, NanParametersReachOnlyTheEntriesThatUseThem) {
+TEST(Chain4InverseModel, NanParametersReachOnlyTheEntriesThatUseThem) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int k = 0; k < 4; ++k) {
     double d[4] = {1, 2, 3, 4};
     d[k] = nan;
-    const Terms t = evaluate(kExampleState, kLengths, kMasses, kInertias, kGravity, d);
+    const Terms t = evaluate(kExampleState, kMasses, kLengths, kInertias, kGravity, d);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(std::isnan(t.h[i]), i == k) << "damping " << k;
     for (double m : t.M) EXPECT_FALSE(std::isnan(m));
   }
   for (int k = 0; k < 4; ++k) {
     double I[4] = {1, 2, 3, 4};
     I[k] = nan;
-    const Terms t = evaluate(kExampleState, kLengths, kMasses, I);
+    const Terms t = evaluate(kExampleState, kMasses, kLengths, I);
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j)
         EXPECT_EQ(std::isnan(t.M[i + 4 * j]), i <= k && j <= k) << "inertia " << k;
@@ -216,31 +218,31 @@ TEST(InverseModelQuadLink, NanParametersReachOnlyTheEntriesThatUseThem) {
   for (double h : t.h) EXPECT_TRUE(std::isnan(h));
 }
 
-TEST(InverseModelQuadLink, ReadsOnlyTheListedElements) {
+TEST(Chain4InverseModel, ReadsOnlyTheListedElements) {
   // Longer inputs whose extra elements are poison change nothing.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double s[9] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4, nan};
   const double l[5] = {2, 2, 2, 2, nan}, m[5] = {4, 3, 2, 1, nan};
   const double I[5] = {1, 2, 3, 4, nan}, d[5] = {1, 2, 3, 4, nan};
   const double g[3] = {10, nan, nan};
-  EXPECT_TRUE(sameBits(evaluate(s, l, m, I, g, d), evaluate(kExampleState)));
+  EXPECT_TRUE(sameBits(evaluate(s, m, l, I, g, d), evaluate(kExampleState)));
 }
 
-TEST(InverseModelQuadLink, TakesLengthsBeforeMasses) {
+TEST(Chain4InverseModel, UsesMassesAndLengthsAsNamed) {
   const double lengths[4] = {1, 2, 3, 4}, masses[4] = {5, 6, 7, 8};
-  const Terms a = evaluate(kExampleState, lengths, masses);
-  const Terms b = evaluate(kExampleState, masses, lengths);
+  const Terms a = evaluate(kExampleState, masses, lengths);
+  const Terms b = evaluate(kExampleState, lengths, masses);
   EXPECT_FALSE(sameBits(a, b));
   // Link 4 alone: M44 = I4 + m4 (l4 / 2)^2.
   EXPECT_EQ(a.M[15], 4 + 8 * 2.0 * 2.0);
 }
 
-TEST(InverseModelQuadLink, WritesExactlySixteenPlusFourValues) {
+TEST(Chain4InverseModel, WritesExactlySixteenPlusFourValues) {
   double M[17], h[5];
   const double sentinel = -12345.5;
   M[16] = sentinel;
   h[4] = sentinel;
-  inverseModelQuadLink(kExampleState, kLengths, kMasses, kInertias, kGravity, kDamping, M, h);
+  inverseModelQuadLink(kExampleState, {kMasses, kLengths, kInertias, kGravity, kDamping}, M, h);
   EXPECT_EQ(M[16], sentinel);
   EXPECT_EQ(h[4], sentinel);
   EXPECT_TRUE(sameBits(evaluate(kExampleState).M[0], M[0]));

@@ -1,18 +1,18 @@
-// Independent reference for the four-link chain in long double, built from
-// the kinematics of the links' centres of mass rather than from the closed
-// forms: M = sum_k m_k J_k' J_k + I_k Jw_k' Jw_k and
+// Independent reference for the four-link chain model tests, in long
+// double, built from the kinematics of the links' centres of mass rather
+// than from the closed forms: M = sum_k m_k J_k' J_k + I_k Jw_k' Jw_k and
 // n = sum_k m_k J_k' (Jdot_k qd) + dV/dq.
 #pragma once
 
 #include <cmath>
 
-struct QuadLinkReference {
+struct RigidBodyReference {
   long double M[4][4];
   long double n[4];  // bias without damping
 };
 
 // theta: absolute first-link angle; q2..q4 relative; qd: joint rates.
-inline QuadLinkReference quadLinkReference(long double theta1, long double q2,
+inline RigidBodyReference rigidBodyReference(long double theta1, long double q2,
                                            long double q3, long double q4,
                                            const long double qd[4],
                                            const double* l, const double* m,
@@ -21,7 +21,7 @@ inline QuadLinkReference quadLinkReference(long double theta1, long double q2,
                              theta1 + q2 + q3 + q4};
   const long double w[4] = {qd[0], qd[0] + qd[1], qd[0] + qd[1] + qd[2],
                             qd[0] + qd[1] + qd[2] + qd[3]};
-  QuadLinkReference ref{};
+  RigidBodyReference ref{};
   for (int k = 0; k < 4; ++k) {
     // Link direction u = (sin, -cos) (gravity pulls along -y); du/dtheta =
     // (cos, sin).  Centre of mass of link k: sum_{j<k} l_j u_j + r_k u_k.

@@ -1,53 +1,60 @@
-// Mass matrix and bias terms of the planar four-link chain, shared by the
-// inverse model (mass matrix and bias vector) and the forward-dynamics solve.
+// Four-link kernels: the link constants, and the mass matrix and bias
+// terms at the absolute first-link angle theta1.  Shared by the inverse
+// model, the forward-dynamics solve (chain4/solve.h) and the batch rollout
+// loop; for model code, tests and benchmarks, not for gateways.
 //
 // Everything here is inline so that a rollout loop can keep the whole
 // evaluation in registers.  The link constants depend on the parameters
 // only; callers that evaluate many states with one parameter set form them
 // once.
+//
+// Grouping: every parenthesis and the left-to-right order of each chain of
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
 #pragma once
 
 #include <math.h>
 
+#include "chain4/chain4.h"
+
 // The per-evaluation kernels are forced inline: a rollout loop keeps the
 // whole evaluation in registers instead of passing M and n through memory.
-#define FOUR_LINK_KERNEL inline __attribute__((always_inline))
+#define CHAIN4_KERNEL inline __attribute__((always_inline))
 
-namespace four_link {
-
-// The double nearest to pi; the first absolute link angle is pi + q1.
-constexpr double kPi = 3.141592653589793;
+namespace chain4 {
 
 // Parameter-only quantities of the chain (r_k = l_k / 2):
 //   D_k = I_k + m_k r_k^2 + (sum_{j>k} m_j) l_k^2   inertia of link k about joint k
 //   E_k = m_k r_k + (sum_{j>k} m_j) l_k            first mass moment, gE_k = g E_k
 //   K_ab = l_a E_b, a < b                          coupling of links a and b
-struct QuadLinkConstants {
+struct LinkConstants {
   double D1, D2, D3, D4;
   double gE1, gE2, gE3, gE4;
   double K12, K13, K14, K23, K24, K34;
 };
 
 // The ten distinct entries of the symmetric mass matrix.
-struct QuadLinkMassMatrix {
+struct MassMatrix {
   double m11, m12, m13, m14, m22, m23, m24, m33, m34, m44;
 };
 
 // Distances r_k = l_k / 2 from joint k to link k's centre of mass.
-inline void quadLinkCentres(const double* lengths, double r[4]) {
-  r[0] = 0.5 * lengths[0];
-  r[1] = 0.5 * lengths[1];
-  r[2] = 0.5 * lengths[2];
-  r[3] = 0.5 * lengths[3];
+inline void linkCentres(const ChainParameters& p, double r[4]) {
+  r[0] = 0.5 * p.lengths[0];
+  r[1] = 0.5 * p.lengths[1];
+  r[2] = 0.5 * p.lengths[2];
+  r[3] = 0.5 * p.lengths[3];
 }
 
-// The link constants from centres r already formed by quadLinkCentres, for
+// The link constants from centres r already formed by linkCentres, for
 // callers that form them once for many parameter-set evaluations.
-inline void quadLinkConstantsFromCentres(const double* lengths, const double r[4],
-                                         const double* masses, const double* inertias,
-                                         double g, QuadLinkConstants* c) {
-  const double l1 = lengths[0], l2 = lengths[1], l3 = lengths[2];
-  const double m1 = masses[0], m2 = masses[1], m3 = masses[2], m4 = masses[3];
+inline void linkConstantsFromCentres(const ChainParameters& p, const double r[4],
+                                     LinkConstants* c) {
+  const double* inertias = p.inertias;
+  const double g = p.gravity[0];
+  const double l1 = p.lengths[0], l2 = p.lengths[1], l3 = p.lengths[2];
+  const double m1 = p.masses[0], m2 = p.masses[1], m3 = p.masses[2], m4 = p.masses[3];
   const double r1 = r[0], r2 = r[1], r3 = r[2], r4 = r[3];
 
   // Masses carried beyond joints 2, 3 and 4.
@@ -77,21 +84,19 @@ inline void quadLinkConstantsFromCentres(const double* lengths, const double r[4
   c->K34 = l3 * E4;
 }
 
-inline void quadLinkConstants(const double* lengths, const double* masses,
-                              const double* inertias, double g,
-                              QuadLinkConstants* c) {
+inline void linkConstants(const ChainParameters& p, LinkConstants* c) {
   double r[4];
-  quadLinkCentres(lengths, r);
-  quadLinkConstantsFromCentres(lengths, r, masses, inertias, g, c);
+  linkCentres(p, r);
+  linkConstantsFromCentres(p, r, c);
 }
 
 // Mass matrix M and velocity-product-plus-gravity torques n (the bias vector
 // without its damping part) at the absolute first-link angle theta1, the
 // relative angles q2, q3, q4 and the joint rates qd.  Four sincos calls; the
 // sines and cosines of angle sums come from the addition theorems.
-FOUR_LINK_KERNEL void quadLinkTerms(double theta1, double q2, double q3, double q4,
-                          const double qd[4], const QuadLinkConstants& c,
-                          QuadLinkMassMatrix* M, double n[4]) {
+CHAIN4_KERNEL void termsTheta1(double theta1, double q2, double q3, double q4,
+                               const double qd[4], const LinkConstants& c, MassMatrix* M,
+                               double n[4]) {
   double st1, ct1, s2, c2, s3, c3, s4, c4;
   sincos(theta1, &st1, &ct1);
   sincos(q2, &s2, &c2);
@@ -169,12 +174,12 @@ FOUR_LINK_KERNEL void quadLinkTerms(double theta1, double q2, double q3, double 
 }
 
 // Bias vector h_k = n_k + d_k qd_k: the damping torques added to n.
-inline void quadLinkAddDamping(const double n[4], const double* damping,
-                               const double qd[4], double h[4]) {
+inline void addDamping(const double n[4], const double* damping, const double qd[4],
+                       double h[4]) {
   h[0] = n[0] + damping[0] * qd[0];
   h[1] = n[1] + damping[1] * qd[1];
   h[2] = n[2] + damping[2] * qd[2];
   h[3] = n[3] + damping[3] * qd[3];
 }
 
-}  // namespace four_link
+}  // namespace chain4

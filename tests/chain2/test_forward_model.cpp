@@ -1,4 +1,4 @@
-#include "two_link/forward_model_double_link.h"
+#include "chain2/chain2.h"
 
 #include <gtest/gtest.h>
 
@@ -16,51 +16,39 @@
 #include <random>
 #include <string>
 
+#include "chain2/forward_theta1.h"
+#include "tests/support/same_bits.h"
+
 namespace {
 
-using two_link::kPi;
+using common::kPi;
 
-struct Inputs {
+// One model call's arrays: the state, the torques and the storage behind a
+// chain2::ChainParameters.
+struct CallArrays {
   double state[4];  // q1, qd1, q2, qd2
   double torques[2];
-  double lengths[2];
   double masses[2];
+  double lengths[2];
   double inertias[2];
   double gravity[1];
   double damping[2];
+  chain2::ChainParameters parameters() const {
+    return {masses, lengths, inertias, gravity, damping};
+  }
 };
 
-std::array<double, 2> run(const Inputs& in) {
+std::array<double, 2> run(const CallArrays& in) {
   std::array<double, 2> out{};
-  forwardModelDoubleLink(in.state, in.torques, in.lengths, in.masses, in.inertias, in.gravity,
-                         in.damping, out.data());
+  forwardModelDoubleLink(in.state, in.torques, in.parameters(), out.data());
   return out;
 }
 
-std::array<double, 2> runAbsolute(const Inputs& in, double theta1) {
-  const double absState[4] = {theta1, in.state[1], in.state[2], in.state[3]};
+std::array<double, 2> runTheta1(const CallArrays& in, double theta1) {
+  const double theta1State[4] = {theta1, in.state[1], in.state[2], in.state[3]};
   std::array<double, 2> out{};
-  forwardModelDoubleLinkAbsolute(absState, in.torques, in.lengths, in.masses, in.inertias,
-                                 in.gravity, in.damping, out.data());
+  chain2::forwardTheta1(theta1State, in.torques, in.parameters(), out.data());
   return out;
-}
-
-std::uint64_t bitsOf(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-
-std::string describe(double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%a (0x%016" PRIx64 ")", x, bitsOf(x));
-  return buf;
-}
-
-::testing::AssertionResult sameBits(double actual, double expected) {
-  if (bitsOf(actual) == bitsOf(expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "got " << describe(actual) << ", want " << describe(expected);
 }
 
 ::testing::AssertionResult samePair(const std::array<double, 2>& actual,
@@ -73,8 +61,8 @@ std::string describe(double x) {
 }
 
 // Unit rods hanging straight down, at rest, no torque, no damping.
-Inputs unitChain() {
-  Inputs in{};
+CallArrays unitChain() {
+  CallArrays in{};
   in.state[0] = -kPi;
   in.lengths[0] = in.lengths[1] = 1.0;
   in.masses[0] = in.masses[1] = 1.0;
@@ -85,7 +73,7 @@ Inputs unitChain() {
 
 // Written out again, one named value per line of the model's operation table,
 // independently of the implementation.  Must agree bit for bit.
-std::array<double, 2> tableModel(const Inputs& in) {
+std::array<double, 2> tableModel(const CallArrays& in) {
   const double q1 = in.state[0], qd1 = in.state[1], q2 = in.state[2], qd2 = in.state[3];
   const double tau1 = in.torques[0], tau2 = in.torques[1];
   const double l1 = in.lengths[0], l2 = in.lengths[1];
@@ -188,8 +176,8 @@ class InputDrawer {
     return std::uniform_real_distribution<double>(lo, hi)(rng_);
   }
 
-  Inputs wild() {
-    Inputs in{};
+  CallArrays wild() {
+    CallArrays in{};
     in.state[0] = angle();
     in.state[1] = signedMagnitude();
     in.state[2] = angle();
@@ -203,8 +191,8 @@ class InputDrawer {
   }
 
   // Physically sensible chain with a well-conditioned mass matrix.
-  Inputs physical() {
-    Inputs in{};
+  CallArrays physical() {
+    CallArrays in{};
     in.state[0] = angle();
     in.state[1] = uniform(-5.0, 5.0);
     in.state[2] = angle();
@@ -227,20 +215,20 @@ class InputDrawer {
   std::mt19937_64 rng_;
 };
 
-TEST(ForwardModelDoubleLink, MatchesOperationTableBitForBitOnRandomInputs) {
+TEST(Chain2ForwardModel, MatchesOperationTableBitForBitOnRandomInputs) {
   InputDrawer draw(0x5eed2111);
   for (int i = 0; i < 100000; ++i) {
-    const Inputs in = (i % 2 == 0) ? draw.wild() : draw.physical();
+    const CallArrays in = (i % 2 == 0) ? draw.wild() : draw.physical();
     const std::array<double, 2> got = run(in);
     ASSERT_TRUE(samePair(got, tableModel(in))) << "point " << i;
-    ASSERT_TRUE(samePair(runAbsolute(in, kPi + in.state[0]), got)) << "theta1 entry, point " << i;
+    ASSERT_TRUE(samePair(runTheta1(in, kPi + in.state[0]), got)) << "theta1 entry, point " << i;
   }
 }
 
 // With theta1 = 0 and q2 = 0 exactly, sincos returns exact (0, 1) pairs, so the
 // expected bits do not depend on the sine implementation.  Expected values were
 // evaluated separately in double precision from the operation table.
-TEST(ForwardModelDoubleLink, GoldenBitsInStraightHangingPose) {
+TEST(Chain2ForwardModel, GoldenBitsInStraightHangingPose) {
   struct Case {
     double qd1, qd2, tau1, tau2, l1, l2, m1, m2, I1, I2, g, d1, d2;
     std::uint64_t qdd1, qdd2;
@@ -253,27 +241,27 @@ TEST(ForwardModelDoubleLink, GoldenBitsInStraightHangingPose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "qd1 = " << c.qd1);
-    const Inputs in{{-kPi, c.qd1, 0.0, c.qd2}, {c.tau1, c.tau2}, {c.l1, c.l2}, {c.m1, c.m2},
+    const CallArrays in{{-kPi, c.qd1, 0.0, c.qd2}, {c.tau1, c.tau2}, {c.m1, c.m2}, {c.l1, c.l2},
                     {c.I1, c.I2},              {c.g},            {c.d1, c.d2}};
     double want[2];
     std::memcpy(&want[0], &c.qdd1, sizeof(double));
     std::memcpy(&want[1], &c.qdd2, sizeof(double));
     EXPECT_TRUE(samePair(run(in), {want[0], want[1]}));
-    EXPECT_TRUE(samePair(runAbsolute(in, 0.0), {want[0], want[1]}));
+    EXPECT_TRUE(samePair(runTheta1(in, 0.0), {want[0], want[1]}));
   }
 }
 
-TEST(ForwardModelDoubleLink, HangingRestIsExactEquilibrium) {
+TEST(Chain2ForwardModel, HangingRestIsExactEquilibrium) {
   const std::array<double, 2> qdd = run(unitChain());
   EXPECT_TRUE(samePair(qdd, {0.0, 0.0}));
 }
 
 // pi is not a double: q1 = 0 (theta1 = kPi) and q1 = +pi (theta1 = 2 kPi) leave
 // a sine of about 1e-16, which shows up as a tiny, non-zero acceleration.
-TEST(ForwardModelDoubleLink, UprightRestIsOffByTheRoundingOfPi) {
+TEST(Chain2ForwardModel, UprightRestIsOffByTheRoundingOfPi) {
   for (double q1 : {0.0, kPi}) {
     SCOPED_TRACE(::testing::Message() << "q1 = " << q1);
-    Inputs in = unitChain();
+    CallArrays in = unitChain();
     in.state[0] = q1;
     const std::array<double, 2> qdd = run(in);
     for (double a : qdd) {
@@ -284,10 +272,10 @@ TEST(ForwardModelDoubleLink, UprightRestIsOffByTheRoundingOfPi) {
 }
 
 // Without gravity and motion the model reduces to qdd = M^-1 tau.
-TEST(ForwardModelDoubleLink, WithoutGravityOrMotionSolvesMassMatrixForTorque) {
+TEST(Chain2ForwardModel, WithoutGravityOrMotionSolvesMassMatrixForTorque) {
   InputDrawer draw(42);
   for (int i = 0; i < 200; ++i) {
-    Inputs in = draw.physical();
+    CallArrays in = draw.physical();
     in.state[1] = in.state[3] = 0.0;
     in.gravity[0] = 0.0;
     const double l1 = in.lengths[0], r1 = in.lengths[0] / 2, r2 = in.lengths[1] / 2;
@@ -308,10 +296,10 @@ TEST(ForwardModelDoubleLink, WithoutGravityOrMotionSolvesMassMatrixForTorque) {
 
 // Equations of motion set up from scratch in long double (sin of the summed
 // angle, no shared factoring), on well-conditioned random chains.
-TEST(ForwardModelDoubleLink, AgreesWithLongDoubleDynamics) {
+TEST(Chain2ForwardModel, AgreesWithLongDoubleDynamics) {
   InputDrawer draw(7);
   for (int i = 0; i < 2000; ++i) {
-    const Inputs in = draw.physical();
+    const CallArrays in = draw.physical();
     using LD = long double;
     const LD th1 = static_cast<double>(kPi + in.state[0]);
     const LD qd1 = in.state[1], q2 = in.state[2], qd2 = in.state[3];
@@ -351,9 +339,9 @@ TEST(ForwardModelDoubleLink, AgreesWithLongDoubleDynamics) {
 
 // Each input array allocated at exactly the documented length, so a read past
 // the end shows under AddressSanitizer; values beyond gravity[0] must not matter.
-TEST(ForwardModelDoubleLink, ReadsOnlyGravityZero) {
+TEST(Chain2ForwardModel, ReadsOnlyGravityZero) {
   InputDrawer draw(3);
-  const Inputs in = draw.physical();
+  const CallArrays in = draw.physical();
   const auto copy = [](const double* src, std::size_t n) {
     std::unique_ptr<double[]> p(new double[n]);
     std::copy(src, src + n, p.get());
@@ -364,37 +352,37 @@ TEST(ForwardModelDoubleLink, ReadsOnlyGravityZero) {
              inertias = copy(in.inertias, 2), gravity = copy(in.gravity, 1),
              damping = copy(in.damping, 2);
   std::array<double, 2> tight{};
-  forwardModelDoubleLink(state.get(), torques.get(), lengths.get(), masses.get(), inertias.get(),
-                         gravity.get(), damping.get(), tight.data());
+  forwardModelDoubleLink(state.get(), torques.get(),
+                         {masses.get(), lengths.get(), inertias.get(), gravity.get(), damping.get()},
+                         tight.data());
 
   const double gravityWithJunk[3] = {in.gravity[0], std::nan(""), 1e300};
   std::array<double, 2> padded{};
-  forwardModelDoubleLink(in.state, in.torques, in.lengths, in.masses, in.inertias,
-                         gravityWithJunk, in.damping, padded.data());
+  forwardModelDoubleLink(in.state, in.torques,
+                         {in.masses, in.lengths, in.inertias, gravityWithJunk, in.damping},
+                         padded.data());
 
   EXPECT_TRUE(samePair(tight, run(in)));
   EXPECT_TRUE(samePair(padded, run(in)));
 }
 
-TEST(ForwardModelDoubleLink, LeavesInputsAloneAndWritesExactlyTwoValues) {
+TEST(Chain2ForwardModel, LeavesInputsAloneAndWritesExactlyTwoValues) {
   InputDrawer draw(11);
-  const Inputs in = draw.wild();
-  Inputs work = in;
+  const CallArrays in = draw.wild();
+  CallArrays work = in;
   const double sentinel = -12345.678;
   double out[4] = {sentinel, 0.0, 0.0, sentinel};
-  forwardModelDoubleLink(work.state, work.torques, work.lengths, work.masses, work.inertias,
-                         work.gravity, work.damping, out + 1);
+  forwardModelDoubleLink(work.state, work.torques, work.parameters(), out + 1);
   EXPECT_EQ(std::memcmp(&work, &in, sizeof in), 0);
   EXPECT_TRUE(sameBits(out[0], sentinel));
   EXPECT_TRUE(sameBits(out[3], sentinel));
   EXPECT_TRUE(samePair({out[1], out[2]}, tableModel(in)));
 
-  double absState[4] = {kPi + in.state[0], in.state[1], in.state[2], in.state[3]};
-  const double absCopy[4] = {absState[0], absState[1], absState[2], absState[3]};
+  double theta1State[4] = {kPi + in.state[0], in.state[1], in.state[2], in.state[3]};
+  const double theta1Copy[4] = {theta1State[0], theta1State[1], theta1State[2], theta1State[3]};
   double outAbs[4] = {sentinel, 0.0, 0.0, sentinel};
-  forwardModelDoubleLinkAbsolute(absState, work.torques, work.lengths, work.masses,
-                                 work.inertias, work.gravity, work.damping, outAbs + 1);
-  EXPECT_EQ(std::memcmp(absState, absCopy, sizeof absState), 0);
+  chain2::forwardTheta1(theta1State, work.torques, work.parameters(), outAbs + 1);
+  EXPECT_EQ(std::memcmp(theta1State, theta1Copy, sizeof theta1State), 0);
   EXPECT_EQ(std::memcmp(&work, &in, sizeof in), 0);
   EXPECT_TRUE(sameBits(outAbs[0], sentinel));
   EXPECT_TRUE(sameBits(outAbs[3], sentinel));
@@ -403,44 +391,42 @@ TEST(ForwardModelDoubleLink, LeavesInputsAloneAndWritesExactlyTwoValues) {
 
 // The outputs are written only after every input is read, so callers may
 // update an input array in place.
-TEST(ForwardModelDoubleLink, OutputMayAliasAnyInput) {
+TEST(Chain2ForwardModel, OutputMayAliasAnyInput) {
   InputDrawer draw(5);
-  const Inputs in = draw.wild();
+  const CallArrays in = draw.wild();
   const std::array<double, 2> want = run(in);
   // Two-element windows inside the input arrays.
   struct Window {
     const char* name;
-    double* (*pick)(Inputs&);
+    double* (*pick)(CallArrays&);
   };
   const Window windows[] = {
-      {"state[0..1]", [](Inputs& x) { return x.state; }},
-      {"state[1..2]", [](Inputs& x) { return x.state + 1; }},
-      {"state[2..3]", [](Inputs& x) { return x.state + 2; }},
-      {"torques", [](Inputs& x) { return x.torques; }},
-      {"lengths", [](Inputs& x) { return x.lengths; }},
-      {"masses", [](Inputs& x) { return x.masses; }},
-      {"inertias", [](Inputs& x) { return x.inertias; }},
-      {"damping", [](Inputs& x) { return x.damping; }},
+      {"state[0..1]", [](CallArrays& x) { return x.state; }},
+      {"state[1..2]", [](CallArrays& x) { return x.state + 1; }},
+      {"state[2..3]", [](CallArrays& x) { return x.state + 2; }},
+      {"torques", [](CallArrays& x) { return x.torques; }},
+      {"lengths", [](CallArrays& x) { return x.lengths; }},
+      {"masses", [](CallArrays& x) { return x.masses; }},
+      {"inertias", [](CallArrays& x) { return x.inertias; }},
+      {"damping", [](CallArrays& x) { return x.damping; }},
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.name);
-    Inputs x = in;
+    CallArrays x = in;
     double* out = w.pick(x);
-    forwardModelDoubleLink(x.state, x.torques, x.lengths, x.masses, x.inertias, x.gravity,
-                           x.damping, out);
+    forwardModelDoubleLink(x.state, x.torques, x.parameters(), out);
     EXPECT_TRUE(samePair({out[0], out[1]}, want));
 
-    Inputs y = in;
+    CallArrays y = in;
     y.state[0] = kPi + in.state[0];  // the same call through the theta1 entry
     double* outAbs = w.pick(y);
-    forwardModelDoubleLinkAbsolute(y.state, y.torques, y.lengths, y.masses, y.inertias,
-                                   y.gravity, y.damping, outAbs);
+    chain2::forwardTheta1(y.state, y.torques, y.parameters(), outAbs);
     EXPECT_TRUE(samePair({outAbs[0], outAbs[1]}, want));
   }
 }
 
 // Degenerate parameters go straight through IEEE division: no guard.
-TEST(ForwardModelDoubleLink, SingularMassMatrixFollowsIeeeDivision) {
+TEST(Chain2ForwardModel, SingularMassMatrixFollowsIeeeDivision) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
@@ -459,7 +445,7 @@ TEST(ForwardModelDoubleLink, SingularMassMatrixFollowsIeeeDivision) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Inputs in = unitChain();
+    CallArrays in = unitChain();
     in.state[1] = 0.3;  // damping enters, gravity does not (theta1 = 0, q2 = 0)
     in.damping[0] = 0.0;
     in.masses[0] = c.m1;

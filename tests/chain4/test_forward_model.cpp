@@ -1,4 +1,4 @@
-#include "four_link/forward_model_quad_link.h"
+#include "chain4/chain4.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -9,16 +9,18 @@
 #include <cmath>
 #include <random>
 
-#include "four_link/inverse_model_quad_link.h"
+#include "chain4/solve.h"
 
 namespace {
 
-struct Chain {
-  double l[4], m[4], I[4], g[1], d[4];
+// Storage for one chain4::ChainParameters, fields in the modules' order.
+struct ChainArrays {
+  double m[4], l[4], I[4], g[1], d[4];
+  chain4::ChainParameters parameters() const { return {m, l, I, g, d}; }
 };
 
 // The worked example's parameters.
-const Chain kExample = {{2, 2, 2, 2}, {4, 3, 2, 1}, {1, 2, 3, 4}, {10}, {1, 2, 3, 4}};
+const ChainArrays kExample = {{4, 3, 2, 1}, {2, 2, 2, 2}, {1, 2, 3, 4}, {10}, {1, 2, 3, 4}};
 
 struct Result {
   double qdd[4];
@@ -26,11 +28,11 @@ struct Result {
 };
 
 // state: q1, qd1, ..., q4, qd4 as the chain modules take it.
-Result forward(const double* state, const double* tau, const Chain& p = kExample) {
-  const double angles[4] = {four_link::kPi + state[0], state[2], state[4], state[6]};
+Result forward(const double* state, const double* tau, const ChainArrays& p = kExample) {
+  const double angles[4] = {common::kPi + state[0], state[2], state[4], state[6]};
   const double rates[4] = {state[1], state[3], state[5], state[7]};
   Result r;
-  forwardModelQuadLink(angles, rates, tau, p.l, p.m, p.I, p.g, p.d, r.qdd, r.h);
+  forwardModelQuadLink(angles, rates, tau, p.parameters(), r.qdd, r.h);
   return r;
 }
 
@@ -41,9 +43,9 @@ struct Reference {
   Eigen::Vector4d qdd;
 };
 
-Reference luReference(const double* state, const double* tau, const Chain& p = kExample) {
+Reference luReference(const double* state, const double* tau, const ChainArrays& p = kExample) {
   double M[16], h[4];
-  inverseModelQuadLink(state, p.l, p.m, p.I, p.g, p.d, M, h);
+  inverseModelQuadLink(state, p.parameters(), M, h);
   Reference ref;
   ref.M = Eigen::Map<const Eigen::Matrix4d>(M);
   ref.h = Eigen::Map<const Eigen::Vector4d>(h);
@@ -70,8 +72,8 @@ struct RandomChain {
   void fill(double* v, int n, double lo, double hi) {
     for (int k = 0; k < n; ++k) v[k] = uniform(lo, hi);
   }
-  Chain chain() {
-    Chain p;
+  ChainArrays chain() {
+    ChainArrays p;
     fill(p.l, 4, 0.3, 2.5);
     fill(p.m, 4, 0.2, 5);
     fill(p.I, 4, 0.05, 2);
@@ -81,7 +83,7 @@ struct RandomChain {
   }
 };
 
-TEST(ForwardModelQuadLink, WorkedExample) {
+TEST(Chain4ForwardModel, WorkedExample) {
   const double state[8] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
   const struct { double tau[4], qdd[4]; } cases[] = {
       {{1, -1, 0.5, 0}, {12.1, -19.1, -4.69, 17.8}},
@@ -93,15 +95,15 @@ TEST(ForwardModelQuadLink, WorkedExample) {
       EXPECT_NEAR(r.qdd[k], c.qdd[k], 0.0051 * std::fabs(c.qdd[k])) << k;
     // The bias vector is the inverse model's, bit for bit.
     double M[16], h[4];
-    inverseModelQuadLink(state, kExample.l, kExample.m, kExample.I, kExample.g, kExample.d, M, h);
+    inverseModelQuadLink(state, kExample.parameters(), M, h);
     EXPECT_EQ(memcmp(r.h, h, sizeof h), 0);
   }
 }
 
-TEST(ForwardModelQuadLink, AgreesWithPartialPivotLuAndIsLinearInTheTorques) {
+TEST(Chain4ForwardModel, AgreesWithPartialPivotLuAndIsLinearInTheTorques) {
   RandomChain rnd;
   for (int trial = 0; trial < 2000; ++trial) {
-    const Chain p = rnd.chain();
+    const ChainArrays p = rnd.chain();
     double state[8], tau[4], tau2[4], tauSum[4];
     rnd.fill(state, 8, -3, 3);
     rnd.fill(tau, 4, -50, 50);
@@ -128,10 +130,10 @@ TEST(ForwardModelQuadLink, AgreesWithPartialPivotLuAndIsLinearInTheTorques) {
   }
 }
 
-TEST(ForwardModelQuadLink, TorquesEqualToTheBiasGiveNoAcceleration) {
+TEST(Chain4ForwardModel, TorquesEqualToTheBiasGiveNoAcceleration) {
   RandomChain rnd;
   for (int trial = 0; trial < 500; ++trial) {
-    const Chain p = rnd.chain();
+    const ChainArrays p = rnd.chain();
     double state[8];
     rnd.fill(state, 8, -3, 3);
     const double zero[4] = {0, 0, 0, 0};
@@ -144,7 +146,7 @@ TEST(ForwardModelQuadLink, TorquesEqualToTheBiasGiveNoAcceleration) {
   }
 }
 
-TEST(ForwardModelQuadLink, RestStatesAndDegenerateChains) {
+TEST(Chain4ForwardModel, RestStatesAndDegenerateChains) {
   const double zero[4] = {0, 0, 0, 0};
   const double tau[4] = {1, -2, 3, -4};
 
@@ -162,13 +164,13 @@ TEST(ForwardModelQuadLink, RestStatesAndDegenerateChains) {
 
   // No masses and no inertias: M = 0, so 0 / 0 everywhere.
   const double state[8] = {0.7, 1, -0.3, 2, 1.1, 3, 0.4, 4};
-  Chain empty = kExample;
+  ChainArrays empty = kExample;
   for (int k = 0; k < 4; ++k) empty.m[k] = empty.I[k] = 0;
   for (double a : forward(state, tau, empty).qdd) EXPECT_TRUE(std::isnan(a));
 
   // No masses, positive inertias: M_jk = I_max(j,k) + ... + I4, only damping
   // acts, qdd = M^-1 (tau - d qd).
-  Chain rods = kExample;
+  ChainArrays rods = kExample;
   for (int k = 0; k < 4; ++k) rods.m[k] = 0;
   Eigen::Matrix4d M;
   for (int i = 0; i < 4; ++i)
@@ -183,35 +185,36 @@ TEST(ForwardModelQuadLink, RestStatesAndDegenerateChains) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.qdd[k], expected(k), 1e-13 * expected.cwiseAbs().maxCoeff());
 }
 
-TEST(ForwardModelQuadLink, InlineCoreWithPreformedConstantsMatchesTheEntry) {
+TEST(Chain4ForwardModel, InlineCoreWithPreformedConstantsMatchesTheEntry) {
   // What a rollout does per sub-step: constants formed once, -d once.
-  using namespace four_link;
+  using namespace chain4;
   const double state[8] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
   const double tau[4] = {1, -1, 0.5, 0};
   double r[4], negDamping[4], qdd[4], n[4];
-  const Chain& p = kExample;
-  quadLinkCentres(p.l, r);
-  quadLinkNegatedDamping(p.d, negDamping);
-  QuadLinkConstants c;
-  quadLinkConstantsFromCentres(p.l, r, p.m, p.I, p.g[0], &c);
+  const ChainArrays& p = kExample;
+  linkCentres(p.parameters(), r);
+  negatedDamping(p.d, negDamping);
+  LinkConstants c;
+  linkConstantsFromCentres(p.parameters(), r, &c);
   const double qd[4] = {state[1], state[3], state[5], state[7]};
-  quadLinkForward(kPi + state[0], state[2], state[4], state[6], qd, tau, c, negDamping, qdd, n);
+  forwardTheta1(common::kPi + state[0], state[2], state[4], state[6], qd, tau, c, negDamping,
+                qdd, n);
   const Result e = forward(state, tau);
   EXPECT_EQ(memcmp(qdd, e.qdd, sizeof qdd), 0);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(n[k] + p.d[k] * qd[k], e.h[k]);
 }
 
-TEST(ForwardModelQuadLink, OutputsMayAliasTheInputs) {
+TEST(Chain4ForwardModel, OutputsMayAliasTheInputs) {
   // Every input is read before the first output is written.
   const double state[8] = {0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4};
   const double tau[4] = {1, -1, 0.5, 0};
   const Result e = forward(state, tau);
-  double angles[4] = {four_link::kPi + state[0], state[2], state[4], state[6]};
+  double angles[4] = {common::kPi + state[0], state[2], state[4], state[6]};
   double rates[4] = {state[1], state[3], state[5], state[7]};
   double torques[4] = {1, -1, 0.5, 0};
   double damping[4] = {1, 2, 3, 4};
-  const Chain& p = kExample;
-  forwardModelQuadLink(angles, rates, torques, p.l, p.m, p.I, p.g, damping, angles, damping);
+  const ChainArrays& p = kExample;
+  forwardModelQuadLink(angles, rates, torques, {p.m, p.l, p.I, p.g, damping}, angles, damping);
   EXPECT_EQ(memcmp(angles, e.qdd, sizeof angles), 0);
   EXPECT_EQ(memcmp(damping, e.h, sizeof damping), 0);
 }

@@ -1,15 +1,18 @@
-// Forward dynamics of the planar four-link chain: the joint accelerations
-// qdd solving M qdd = tau - h, in closed form by the cofactors and the
-// determinant of M.
+// Four-link forward-dynamics kernels: the joint accelerations qdd solving
+// M qdd = tau - h, in closed form by the cofactors and the determinant of
+// M.  For the batch rollout loop (chain4/rollout_many.h), the out-of-line
+// forwardModelQuadLink, tests and benchmarks; the kernels take the link
+// constants formed once per parameter set and evaluate many states.
 //
-// The inline pieces serve rollout loops that form the parameter-only
-// quantities once and then evaluate many states; forwardModelQuadLink is
-// the self-contained entry taking the raw parameter arrays.
+// Grouping: every parenthesis and the left-to-right order of each chain of
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
 #pragma once
 
-#include "four_link/quad_link_terms.h"
+#include "chain4/terms.h"
 
-namespace four_link {
+namespace chain4 {
 
 // qdd = M^-1 b for the symmetric mass matrix M, by its adjugate: each
 // cofactor a 3 x 3 determinant (six terms) and det(M) the 24-term expansion
@@ -17,7 +20,7 @@ namespace four_link {
 // rows 1 and 2 are formed once and shared by the cofactors.  No pivoting,
 // no test of det(M); one division per joint.  A singular M gives IEEE
 // infinities or NaNs.
-FOUR_LINK_KERNEL void quadLinkSolve(const QuadLinkMassMatrix& M, const double b[4], double qdd[4]) {
+CHAIN4_KERNEL void solve(const MassMatrix& M, const double b[4], double qdd[4]) {
   const double a = M.m11, p = M.m12, c = M.m13, d = M.m14;
   const double e = M.m22, f = M.m23, g = M.m24;
   const double h = M.m33, i = M.m34;
@@ -73,43 +76,29 @@ FOUR_LINK_KERNEL void quadLinkSolve(const QuadLinkMassMatrix& M, const double b[
 
 // One forward evaluation at the absolute first-link angle theta1, the
 // relative angles q2, q3, q4 and the rates qd, under the torques tau.
-// c: the link constants (quadLinkConstants); negDamping: -d_k.
+// c: the link constants (linkConstants); negDamping: -d_k.
 // Writes qdd and n, the bias without its damping torques; the damping torque
 // d_k qd_k is subtracted from tau_k before n_k: b_k = (tau_k - d_k qd_k) - n_k.
-FOUR_LINK_KERNEL void quadLinkForward(double theta1, double q2, double q3, double q4,
-                            const double qd[4], const double tau[4],
-                            const QuadLinkConstants& c, const double negDamping[4],
-                            double qdd[4], double n[4]) {
-  QuadLinkMassMatrix M;
-  quadLinkTerms(theta1, q2, q3, q4, qd, c, &M, n);
+CHAIN4_KERNEL void forwardTheta1(double theta1, double q2, double q3, double q4,
+                                 const double qd[4], const double tau[4],
+                                 const LinkConstants& c, const double negDamping[4],
+                                 double qdd[4], double n[4]) {
+  MassMatrix M;
+  termsTheta1(theta1, q2, q3, q4, qd, c, &M, n);
   // tau + (-d) qd is tau - d qd to the bit.
   const double b[4] = {(tau[0] + negDamping[0] * qd[0]) - n[0],
                        (tau[1] + negDamping[1] * qd[1]) - n[1],
                        (tau[2] + negDamping[2] * qd[2]) - n[2],
                        (tau[3] + negDamping[3] * qd[3]) - n[3]};
-  quadLinkSolve(M, b, qdd);
+  solve(M, b, qdd);
 }
 
 // -d_k, formed once per parameter set.
-inline void quadLinkNegatedDamping(const double* damping, double negDamping[4]) {
+inline void negatedDamping(const double* damping, double negDamping[4]) {
   negDamping[0] = -damping[0];
   negDamping[1] = -damping[1];
   negDamping[2] = -damping[2];
   negDamping[3] = -damping[3];
 }
 
-}  // namespace four_link
-
-// angles:   theta1, q2, q3, q4 (theta1 = pi + q1, absolute; used as given)
-// rates:    qd1..qd4;  torques: tau1..tau4
-// lengths:  l1..l4, masses: m1..m4, inertias: I1..I4, gravity: g (first
-//           element only), damping: d1..d4
-// qdd:      4 accelerations written;  h: 4 values written, the bias vector
-//           (velocity-product, gravity and damping torques) of this state,
-//           bit for bit as inverseModelQuadLink gives it.
-// Every input is read before any output is written.
-void forwardModelQuadLink(const double* angles, const double* rates,
-                          const double* torques, const double* lengths,
-                          const double* masses, const double* inertias,
-                          const double* gravity, const double* damping,
-                          double* qdd, double* h);
+}  // namespace chain4

@@ -1,0 +1,13 @@
+// forwardModelDoubleLink: the two-link forward dynamics of one JointState.
+//
+// Grouping: as in chain2/forward_theta1.h, every parenthesis and operation
+// order is part of the result.
+#include "chain2/chain2.h"
+#include "chain2/forward_theta1.h"
+
+void forwardModelDoubleLink(const double* state, const double* torques,
+                            const chain2::ChainParameters& p, double* accelerations) noexcept {
+  // Copy the state first: accelerations may alias it.
+  const double theta1State[4] = {common::kPi + state[0], state[1], state[2], state[3]};
+  chain2::forwardTheta1(theta1State, torques, p, accelerations);
+}

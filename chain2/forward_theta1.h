@@ -1,0 +1,79 @@
+// The two-link forward-dynamics kernel at the absolute first-link angle
+// theta1, inline for the rollout loop (chain2/rollout.h) that carries theta1
+// across its sub-steps, and for forwardModelDoubleLink, tests and
+// benchmarks.  The formulas are those listed in chain2/chain2.h.
+//
+// The results are reproducible to the last bit: every operation is a single
+// IEEE double operation in a fixed order; do not regroup, factor or
+// "simplify" anything.
+// Grouping: every parenthesis and the left-to-right order of each chain of
+// operations (a + b + c is (a + b) + c) are part of the result; swapping
+// the two operands of a single + or * cannot change a value (only which of
+// two NaN operands comes through, which the compiler decides).
+//
+// No allocation, no branches, no state; a singular mass matrix gives inf/NaN
+// exactly as IEEE division does.
+#pragma once
+
+#include <math.h>  // sincos (glibc)
+
+#include "chain2/chain2.h"
+
+namespace chain2 {
+
+// forwardModelDoubleLink with theta1 in place of q1:
+//   theta1State:   theta1, qd1, q2, qd2
+//   torques:       tau1, tau2
+//   accelerations: qdd1, qdd2 (written after every input has been read, so
+//                  it may alias any of the inputs)
+inline void forwardTheta1(const double* theta1State, const double* torques,
+                          const ChainParameters& p, double* accelerations) noexcept {
+  const double theta1 = theta1State[0];
+  const double qd1 = theta1State[1];
+  const double q2 = theta1State[2];
+  const double qd2 = theta1State[3];
+  const double tau1 = torques[0];
+  const double tau2 = torques[1];
+  const double l1 = p.lengths[0];
+  const double l2 = p.lengths[1];
+  const double m1 = p.masses[0];
+  const double m2 = p.masses[1];
+  const double I1 = p.inertias[0];
+  const double I2 = p.inertias[1];
+  const double g = p.gravity[0];
+  const double d1 = p.damping[0];
+  const double d2 = p.damping[1];
+
+  // One sincos per angle, theta1 first.
+  double s1, c1, s2, c2;
+  sincos(theta1, &s1, &c1);
+  sincos(q2, &s2, &c2);
+
+  const double r1 = l1 * 0.5;
+  const double r2 = 0.5 * l2;
+
+  const double M11 = ((((r1 * r1) * m1 + (I2 + I1)) + (l1 * l1) * m2) + (r2 * r2) * m2) +
+                     (((l1 + l1) * r2) * m2) * c2;
+  const double M22 = (r2 * r2) * m2 + I2;
+  const double M12 = ((l1 * r2) * m2) * c2 + M22;
+  const double det = M11 * M22 - M12 * M12;
+
+  const double p1 = ((g * l1) * m2) * s1;
+  const double p2 = ((r1 * g) * m1) * s1;
+  const double p3 = (c2 * ((g * r2) * m2)) * s1;
+  const double p4 = (((((qd1 + qd1) * qd2) * l1) * r2) * m2) * s2;
+  const double p5 = ((((qd2 * qd2) * l1) * r2) * m2) * s2;
+  const double p6 = (((g * r2) * m2) * c1) * s2;
+  const double p7 = s2 * ((r2 * ((qd1 * qd1) * l1)) * m2);
+
+  const double n1 = ((((p1 + p2) + p3) - p4) - p5) + p6;
+  const double n2 = p6 + (p3 + p7);
+
+  const double b1 = (tau1 - qd1 * d1) - n1;
+  const double b2 = (tau2 - qd2 * d2) - n2;
+
+  accelerations[0] = (M22 * b1 - b2 * M12) / det;
+  accelerations[1] = (b2 * M11 - M12 * b1) / det;
+}
+
+}  // namespace chain2
