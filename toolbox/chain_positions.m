@@ -1,0 +1,40 @@
+function [x, y] = chain_positions(states, lengths)
+%CHAIN_POSITIONS  Joint positions of planar chain states, for plotting.
+%   [x, y] = CHAIN_POSITIONS(states, lengths) returns the positions of the
+%   base, of every joint and of the tip of an n-link chain, n = numel(lengths),
+%   for each column of states.  x and y are (n+1) x N: row 1 is the base at
+%   the origin, row k+1 the end of link k.  Gravity pulls towards -y.
+%
+%   states    2n x N, one state q1, qd1, q2, qd2, ... per column, as the
+%             chain modules take and return them (chain2_rollout's 6 x 1
+%             result and reshape(chain4_rollout_many(...), 12, []) can be
+%             passed as they are: rows past 2n are ignored)
+%   lengths   the n link lengths
+%
+%   The first link's absolute angle is theta1 = pi + q1, measured
+%   counter-clockwise from straight down: q1 = 0 is the upright link,
+%   q1 = -pi the hanging one.  The angle of joint k > 1 is relative to
+%   link k-1, so link k points at theta1 + q2 + ... + qk.
+%
+%   Example (the four-link chain upright and hanging):
+%     [x, y] = chain_positions([zeros(8, 1), [-pi; zeros(7, 1)]], [2 2 2 2]);
+%     plot(x, y, 'o-'); axis equal
+%
+%   See also CHAIN4_ROLLOUT_MANY, CHAIN2_ROLLOUT.
+
+n = numel(lengths);
+if nargin ~= 2
+  error('chain_positions:nrhs', 'chain_positions takes 2 inputs (states, lengths); got %d.', nargin);
+end
+if ~isnumeric(states) || ~isreal(states) || size(states, 1) < 2 * n
+  error('chain_positions:states', ...
+        'Input 1 (states) must be a real array with at least %d rows (2 per link), one column per state; got %s %s.', ...
+        2 * n, mat2str(size(states)), class(states));
+end
+% Absolute angle of link k: theta1 + q2 + ... + qk = pi + q1 + ... + qk.
+angles = pi + cumsum(double(states(1:2:2 * n, :)), 1);
+len = double(lengths(:));
+N = size(states, 2);
+x = [zeros(1, N); cumsum(len .* sin(angles), 1)];
+y = [zeros(1, N); cumsum(-len .* cos(angles), 1)];
+end
