@@ -35,3 +35,25 @@ function varargout = attractor_rollout(varargin)
 error('attractor_rollout:notBuilt', ...
       'The compiled module attractor_rollout is not on the path; run build_chain_modules.');
 end
+
+%!test
+%! % Forcing columns drive the steps in turn; later steps are unforced.
+%! [Y, Yd, Z] = attractor_rollout(0, 0, 0, 0, 1, 1, [100 200 300], 1, 1, 1, 6);
+%! assert(isequal(Yd, [0 100 100 -200 0 0]) && isequal(Y, [0 100 200 0 0 0]));
+%! assert(isequal(Z, zeros(1, 6)));
+%!test
+%! % The goal moves at tau*gd and reaches g at K*dt; K is truncated.
+%! [Y, Yd] = attractor_rollout(0, 0, 10, 1, 1, 1, zeros(1, 0), 1, 1, 1, 3);
+%! assert(isequal(Y, [0 9 10]) && isequal(Yd, [0 9 1]));
+%! assert(size(attractor_rollout(0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 7.9)), [1 7]);
+%!error id=attractor_rollout:nrhs attractor_rollout(0, 0, 0, 0, 1, 1, 0, 1, 1, 1)
+%!error id=attractor_rollout:notFinite attractor_rollout(0, 0, 0, 0, 1, 1, 0, 1, 1, 1, NaN)
+%!error id=attractor_rollout:notDouble attractor_rollout('a', 0, 0, 0, 1, 1, 0, 1, 1, 1, 6)
+%!demo
+%! % Two dimensions from the start to the goal in 1 s; a forcing bump in the
+%! % first during the first half.
+%! dt = 0.01; K = 101; t = (0:K-1) * dt; tf = t(1:end-1);
+%! F = [exp(-((tf - 0.25) / 0.1) .^ 2) .* (tf < 0.5); zeros(1, K - 1)];
+%! [Y, Yd] = attractor_rollout([0; 1], [0; 0], [1; -0.5], [0; 0], 25, 6.25, F, [50; 0], 1, dt, K);
+%! figure; subplot(2, 1, 1); plot(t, Y, t, [1; -0.5] * ones(1, K), '--'); ylabel('position');
+%! subplot(2, 1, 2); plot(t, Yd); ylabel('velocity'); xlabel('time (s)');

@@ -35,3 +35,27 @@ function varargout = chain2_linearize(varargin)
 error('chain2_linearize:notBuilt', ...
       'The compiled module chain2_linearize is not on the path; run build_chain_modules.');
 end
+
+%!shared p
+%! p = {[1 1], [1 1], [0.1 0.1], 9.81, [0.1 0.1]};
+%!test
+%! % Hanging rest is an exact equilibrium; the outputs have their shapes.
+%! [qdd, A, B] = chain2_linearize([-pi 0 0 0], [0 0], p{:});
+%! assert(isequal(qdd, [0; 0]) && isequal(size(A), [2 4]) && isequal(size(B), [2 2]));
+%!test
+%! % The torque derivatives approximate the inverse mass matrix.
+%! [~, ~, B] = chain2_linearize([0.5 -0.7 0.1 1], [0.3 -0.2], p{:});
+%! r = 0.5; c2 = cos(0.1);
+%! M = [0.2 + r^2 + (1 + r^2 + 2*r*c2), 0.1 + r^2 + r*c2; 0.1 + r^2 + r*c2, 0.1 + r^2];
+%! assert(B, inv(M), 1e-8);
+%!error id=chain2_linearize:nrhs chain2_linearize([0 0 0 0], [0 0], p{1:4})
+%!error id=chain2_linearize:tooFewElements chain2_linearize([0 0 0], [0 0], p{:})
+%!error id=chain2_linearize:complex chain2_linearize([0 0 0 0], [0 1i], p{:})
+%!demo
+%! % The first joint's acceleration along q1 and its linearization at q1 = 0.5.
+%! p = {[1 1], [1 1], [0.1 0.1], 9.81, [0.1 0.1]};
+%! q1 = linspace(-0.5, 1.5, 81); a = zeros(size(q1));
+%! for k = 1:numel(q1), a(k) = chain2_linearize([q1(k) 0 0.1 0], [0 0], p{:})(1); end
+%! [a0, A] = chain2_linearize([0.5 0 0.1 0], [0 0], p{:});
+%! figure; plot(q1, a, 'b-', q1, a0(1) + A(1, 1) * (q1 - 0.5), 'r--');
+%! legend('qdd_1', 'linearization at q_1 = 0.5'); xlabel('q_1');

@@ -38,3 +38,36 @@ function varargout = chain2_rollout(varargin)
 error('chain2_rollout:notBuilt', ...
       'The compiled module chain2_rollout is not on the path; run build_chain_modules.');
 end
+
+%!shared x, tau, p, L, K
+%! x = [-2.9 0.6 0.35 -0.4]; tau = [0.7 -0.3];
+%! p = {[2.1 0.9], [0.7 1.3], [0.05 0.03], 9.81, [0.2 0.15]};
+%! L = [0.3 0.2 0.4 -0.1]; K = [30 0.7 20 0.4];
+%!test
+%! % T = dt = 1 is acceleration mode: chain2_linearize's accelerations, bit
+%! % for bit.  Within 0.001 of 1 the result has 2 values, else 6.
+%! assert(isequal(chain2_rollout(x, tau, 1, p{:}, 1, [], []), chain2_linearize(x, tau, p{:})));
+%! for c = [0.9989 0.9991 1.0009 1.0011; 6 2 2 6]
+%!   assert(numel(chain2_rollout(x, tau, c(1), p{:}, 0.01, [], [])), c(2));
+%! end
+%!test
+%! % Limits act only when on; an empty limits or gains input turns them off.
+%! free = chain2_rollout(x, tau, 0.3, p{:}, 0.01, [], []);
+%! assert(isequal(chain2_rollout(x, tau, 0.3, p{:}, 0.01, L, []), free));
+%! held = chain2_rollout(x, tau, 0.3, p{:}, 0.01, L, K);
+%! assert(size(held), [6 1]); assert(~isequal(held, free)); assert(held(5:6), [0; 0]);
+%!error id=chain2_rollout:nrhs chain2_rollout(x, tau, 1, p{:}, 1, L)
+%!error id=chain2_rollout:tooFewElements chain2_rollout(x, tau, 0.3, p{:}, 0.01, [1 2], K)
+%!error id=chain2_rollout:notDouble chain2_rollout(x, tau, 0.3, p{:}, single(0.01), L, K)
+%!demo
+%! % The first link's angle over 3 s, free and with soft limits +-0.15 rad,
+%! % sampled every 0.05 s by rolling on from the last sample.
+%! p = {[2.1 0.9], [0.7 1.3], [0.05 0.03], 9.81, [0.2 0.15]};
+%! free = [-2.9; 0.6; 0.35; -0.4]; held = free; t = 0:0.05:3;
+%! for k = 2:numel(t)
+%!   y = chain2_rollout(free(:, k-1), [0.7 -0.3], 0.05, p{:}, 0.001, [], []); free(:, k) = y(1:4);
+%!   y = chain2_rollout(held(:, k-1), [0.7 -0.3], 0.05, p{:}, 0.001, [0.15 0 0.2 0], [60 2 40 1]);
+%!   held(:, k) = y(1:4);
+%! end
+%! figure; plot(t, pi + free(1, :), t, pi + held(1, :), t, 0.15 + 0 * t, 'k--', t, -0.15 + 0 * t, 'k--');
+%! legend('free', 'soft limits'); xlabel('time (s)'); ylabel('theta_1 = pi + q_1');

@@ -29,3 +29,30 @@ function varargout = chain4_dynamics_terms(varargin)
 error('chain4_dynamics_terms:notBuilt', ...
       'The compiled module chain4_dynamics_terms is not on the path; run build_chain_modules.');
 end
+
+%!shared p
+%! p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
+%!test
+%! % The straight hanging chain: integer mass matrix, damping torques only.
+%! [M, h] = chain4_dynamics_terms([-pi 1 0 2 0 3 0 4], p{:});
+%! assert(isequal(M, [140 83 38 11; 83 55 28 9; 38 28 18 7; 11 9 7 5]));
+%! assert(isequal(h, [1; 4; 9; 16]));
+%!test
+%! % A general state: M exactly symmetric, values to three digits.
+%! [M, h] = chain4_dynamics_terms([0.3 1 0.2 2 0.1 3 -0.4 4], p{:});
+%! assert(isequal(M, M.') && M(4, 4) == 5);
+%! assert(h, [-124; 24.1; 38.3; -19.5], -0.005);
+%!error id=chain4_dynamics_terms:nrhs chain4_dynamics_terms(zeros(8, 1), p{1:4})
+%!error id=chain4_dynamics_terms:tooFewElements chain4_dynamics_terms(zeros(7, 1), p{:})
+%!error id=chain4_dynamics_terms:notDouble chain4_dynamics_terms('abcdefgh', p{:})
+%!error id=chain4_dynamics_terms:sparse chain4_dynamics_terms(sparse(zeros(8, 1)), p{:})
+%!demo
+%! % Gravity torque at the first joint of the straight, still chain as it
+%! % turns from hanging (q1 = -pi) through upright (q1 = 0).
+%! q1 = linspace(-pi, pi, 181); tau = zeros(size(q1));
+%! for k = 1:numel(q1)
+%!   [~, h] = chain4_dynamics_terms([q1(k) 0 0 0 0 0 0 0], [4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]);
+%!   tau(k) = h(1);
+%! end
+%! figure; plot(q1, tau); xlabel('q_1 (0 = upright)'); ylabel('h_1 (N m)');
+%! title('gravity torque at joint 1');

@@ -37,3 +37,41 @@ function varargout = chain4_rollout_many(varargin)
 error('chain4_rollout_many:notBuilt', ...
       'The compiled module chain4_rollout_many is not on the path; run build_chain_modules.');
 end
+
+%!shared x, p
+%! x = [0.3 1 0.2 2 0.1 3 -0.4 4]';
+%! p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
+%!test
+%! % Acceleration mode exactly when T is within 0.001 of 1: 4 values per
+%! % sample there, 12 elsewhere.  Reshape with the sample count.
+%! X = [x, zeros(8, 1), x]; U = [1 -1 0.5 0; 0 0 0 0; 5 0 0 -5]';
+%! for c = [0.9989 0.9991 1 1.0009 1.0011 2; 12 4 4 4 12 12]
+%!   out = chain4_rollout_many(X, U, c(1), p{:}, 0.5);
+%!   assert(size(reshape(out, [], 3)), [c(2) 3]);
+%! end
+%!test
+%! % Two sub-steps of 1 s: the worked example to three digits, and the
+%! % passive torques are -h at the start state of the last sub-step.
+%! s = chain4_rollout_many(x, [1 -1 0.5 0]', 2, p{:}, 2);
+%! assert(s(1:8), [2.3; 25.2; 4.2; -36.1; 6.1; -6.37; 7.6; 39.5], -0.0051);
+%! [~, h] = chain4_dynamics_terms(x, p{:});
+%! assert(isequal(s(9:12), -h));
+%!test
+%! % A batch is its samples side by side, bit for bit.
+%! X = [x, [-2.1 -0.5 1.2 0.7 -0.6 0 2.5 -1.5]']; U = [1 -1 0.5 0; 0 3 -2 1]';
+%! both = reshape(chain4_rollout_many(X, U, 0.2, p{:}, 0.01), 12, 2);
+%! assert(isequal(both(:, 2), chain4_rollout_many(X(:, 2), U(:, 2), 0.2, p{:}, 0.01)));
+%!error id=chain4_rollout_many:nrhs chain4_rollout_many(x, x, 1, p{:})
+%!error id=chain4_rollout_many:tooFewElements chain4_rollout_many([x x], [1 2 3 4]', 1, p{:}, 1)
+%!error id=chain4_rollout_many:notDouble chain4_rollout_many(single(x), [1 2 3 4]', 1, p{:}, 1)
+%!error id=chain4_rollout_many:complex chain4_rollout_many(x, [1 2 3 4]', 1i, p{:}, 1)
+%!demo
+%! % Eight four-link chains from one start state, 2 s under random torques:
+%! % the start (thick) and the final states.
+%! l = [1 1 1 1]; x0 = [-pi + 0.4; 0; 0.3; 0; 0.2; 0; 0.1; 0]; N = 8;
+%! U = 40 * (rand(4, N) - 0.5);
+%! out = chain4_rollout_many(repmat(x0, 1, N), U, 2, [4 3 2 1], l, 0.3 * l, 9.81, 0.5 * l, 0.001);
+%! final = reshape(out, 12, N);            % T = 2 is state mode: 12 values per sample
+%! [xs, ys] = chain_positions(x0, l); [xf, yf] = chain_positions(final, l);
+%! figure; plot(xs, ys, 'k-o', 'linewidth', 4); hold on; plot(xf, yf, '-o');
+%! axis equal; title('start state and final states');

@@ -1,0 +1,8 @@
+function out = chain4_rollout_many(states, varargin)
+% Stands in for the module where a chunk must fail inside a worker: calls
+% on two samples fail as the module fails, every other call returns zeros.
+if size(states, 2) == 2
+  error('chain4_rollout_many:fromWorker', 'chain4_rollout_many: chunk of %d samples refused.', size(states, 2));
+end
+out = zeros(12 * size(states, 2), 1);
+end
