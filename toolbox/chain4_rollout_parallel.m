@@ -93,7 +93,9 @@ if nargin == 11
   load_parallel_package();
   dirs = [fileparts(which('chain4_rollout_many')) pathsep fileparts(mfilename('fullpath'))];
   for k = 2:numel(connections)      % element 1 is this machine
-    rfeval(@addpath, dirs, 0, [], connections(k));
+    % With an output rfeval waits for the result; without one the result
+    % stays in the channel and netcellfun would take it for a chunk's.
+    done = rfeval(@addpath, dirs, 0, [], connections(k)); %#ok<NASGU>
   end
   [outs, errs] = netcellfun(connections, chunk, Xc, Uc, 'UniformOutput', false);
 elseif is_octave && load_parallel_package()

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# test_cluster.sh OCTAVE_CLI MODULE_DIR
+# chain4_rollout_parallel over a parallel-package cluster for real: an
+# octave-pserver on the loopback address of a network namespace of its own
+# (nothing reaches or leaves the machine), run as an unprivileged user (the
+# server refuses root), in a PID namespace, so that every server and
+# worker process ends with this test; all of it bounded by a timeout.
+# Needs root, unshare and the parallel package's server; exits 77 (CTest:
+# skipped) without them.
+set -euo pipefail
+octave=$1 modules=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+toolbox=$(cd "$here/../../toolbox" && pwd)
+server=$(dpkg -L octave-parallel 2>/dev/null | grep '/octave-pserver$' | head -n 1 || true)
+if [ "$(id -u)" -ne 0 ] || [ -z "$server" ] || ! command -v unshare >/dev/null || ! command -v ip >/dev/null; then
+  echo "skipped: needs root, unshare, ip and octave-pserver (Debian's octave-parallel)"
+  exit 77
+fi
+user=chain-pserver
+id -u "$user" >/dev/null 2>&1 ||
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+
+export octave modules here toolbox server user
+timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipefail -c '
+  ip link set lo up
+  hostname chain-cluster-test           # the server names its pid file after the host
+  mount -t tmpfs -o mode=1777 tmpfs /tmp
+  # What the server runs must be readable by its user: copies on the new /tmp.
+  mkdir -p /tmp/chain/modules /tmp/chain/toolbox /tmp/chain/fake
+  cp "$modules"/*.mex "$modules"/*.m /tmp/chain/modules/
+  cp "$toolbox"/*.m /tmp/chain/toolbox/
+  cp "$here"/fake_module/*.m /tmp/chain/fake/
+  chmod -R a+rX /tmp/chain
+  runuser -u "$user" -- "$server" --no-auth --octave-binary="$(command -v "$octave")"
+  for i in $(seq 50); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
+  cd /tmp
+  marker="CLUSTER TEST COMPLETE"
+  timeout 180 "$octave" --norc --no-history --no-window-system --eval "
+    addpath(\"/tmp/chain/modules\"); addpath(\"/tmp/chain/toolbox\"); addpath(\"$here/../octave\");
+    pkg load parallel
+    c = pconnect({\"localhost\"}, struct(\"use_tls\", false));
+    p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
+    randn(\"seed\", 5); X = randn(8, 301); U = randn(4, 301);
+    for T = [0.2 1]
+      one = chain4_rollout_many(X, U, T, p{:}, 0.01);
+      net = chain4_rollout_parallel(X, U, T, p{:}, 0.01, 3, c);
+      assert(isequal(num2hex(net), num2hex(one)), \"T = %g: cluster result differs\", T);
+    end
+    expect_error(@() chain4_rollout_parallel(X, single(U), 0.2, p{:}, 0.01, 3, c), ...
+                 \"chain4_rollout_many:notDouble\", \"torques\");
+    addpath(\"/tmp/chain/fake\");
+    expect_error(@() chain4_rollout_parallel(zeros(8, 4), zeros(4, 4), 0.2, p{:}, 0.01, 2, c), ...
+                 \"chain4_rollout_many:fromWorker\", \"chunk of 2 samples refused\");
+    sclose(c);
+    disp(\"$marker\");
+  " </dev/null 2>&1 | tee /tmp/client.log
+  grep -qxF "$marker" /tmp/client.log
+'
+echo "cluster test passed"
