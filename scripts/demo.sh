@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Builds every module and runs the demo in GNU Octave.
+# Builds every module (the build log goes to build/demo-build.log), runs
+# the demo of every module in GNU Octave and draws the pictures into
+# build/pictures/.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages
-configure_and_build "$repo_root/build" -DCHAIN_BUILD_TESTS=ON
+mkdir -p "$repo_root/build"
+log=$repo_root/build/demo-build.log
+echo "Building the modules (log: $log) ..."
+if ! configure_and_build "$repo_root/build" -DCHAIN_BUILD_TESTS=ON >"$log" 2>&1; then
+  tail -n 30 "$log"
+  echo "The build failed; the whole log is $log"
+  exit 1
+fi
+pictures=$repo_root/build/pictures
 octave-cli --norc --no-history --no-window-system --eval "
   addpath('$repo_root/toolbox'); addpath('$repo_root/build/octave');
-  demo_chains" </dev/null
+  pkg load parallel
+  demo_chains
+  files = draw_chain_pictures('$pictures');
+  fprintf('\nPictures:\n'); fprintf('  %s\n', files{:});" </dev/null

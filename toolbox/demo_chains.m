@@ -12,7 +12,9 @@ fprintf('--- chain4_rollout_many: three samples, 2 s in 2000 sub-steps ---\n');
 states = [state', [-pi 0 0 0 0 0 0 0]', [0 0 0.1 0 0 0 0 0]'];
 torques = [1 -1 0.5 0; 0 0 0 0; 0 0 0 0]';
 out = chain4_rollout_many(states, torques, 2, masses, lengths, inertias, g, damping, 0.001);
-out = reshape(out, 12, []);
+% 12 values per sample, since T = 2 is not within 0.001 of 1 (that would
+% give the 4 last accelerations per sample): reshape by the sample count.
+out = reshape(out, [], size(states, 2));
 disp('final states (one column per sample: q1 qd1 ... q4 qd4) =');
 disp(out(1:8, :));
 disp('passive torques of the last sub-step =');
@@ -44,3 +46,9 @@ F = [exp(-((t - 0.25) / 0.1) .^ 2) .* (t < 0.5); zeros(1, K - 1)];
 fprintf('time 0, 0.25, 0.5, 1 s:\n');
 disp('positions ='); disp(Y(:, [1 26 51 101]));
 disp('velocities ='); disp(Yd(:, [1 26 51 101]));
+
+fprintf('\n--- chain4_rollout_parallel: 20000 samples on 4 workers, same bits as one call ---\n');
+X = repmat(state', 1, 20000) + 0.01 * randn(8, 20000); U = randn(4, 20000);
+one = chain4_rollout_many(X, U, 0.1, masses, lengths, inertias, g, damping, 0.001);
+par = chain4_rollout_parallel(X, U, 0.1, masses, lengths, inertias, g, damping, 0.001, 4);
+fprintf('identical to one call: %d\n', isequal(par, one));

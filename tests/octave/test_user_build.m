@@ -1,6 +1,7 @@
 % The users' build script compiles every module with the project's flags:
 % each of the five modules it builds gives the very bits of its CMake-built
-% twin on one call.
+% twin on one call.  It creates a missing output folder, prints the addpath
+% line with the folder's absolute path, and leaves CXXFLAGS as it found it.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', '..', 'toolbox'));
 x4 = [0.3 1 0.2 2 0.1 3 -0.4 4]; m4 = [4 3 2 1]; l4 = [2 2 2 2]; I4 = [1 2 3 4]; d4 = [1 2 3 4];
@@ -19,9 +20,13 @@ for k = 1:size(calls, 1)
   [results{k, 1}{:}] = feval(calls{k, 1}, calls{k, 3}{:});
 end
 
-outdir = tempname();
-mkdir(outdir);
-build_chain_modules(outdir);
+top = tempname();
+outdir = fullfile(top, 'not', 'yet');
+setenv('CXXFLAGS', '-DUSER_FLAGS');
+log = evalc('built = build_chain_modules(outdir);');
+assert(strcmp(getenv('CXXFLAGS'), '-DUSER_FLAGS'), getenv('CXXFLAGS'));
+assert(strcmp(built, outdir) && exist(outdir, 'dir') == 7);
+assert(~isempty(strfind(log, sprintf('addpath(''%s'');', outdir))), log);
 addpath(outdir);
 for k = 1:size(calls, 1)
   name = calls{k, 1};
@@ -36,4 +41,4 @@ for k = 1:size(calls, 1)
 end
 rmpath(outdir);
 confirm_recursive_rmdir(false);
-rmdir(outdir, 's');
+rmdir(top, 's');
