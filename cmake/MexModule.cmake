@@ -45,6 +45,29 @@ function(chain_add_mex_module name)
     if(EXISTS ${help_file})
       configure_file(${help_file} ${CMAKE_BINARY_DIR}/${flavour}/${name}.m COPYONLY)
     endif()
+    # cmake --install: <prefix>/<flavour>/ holds the module, its help file
+    # and the user functions (installed once, in CMakeLists.txt).
+    if(NOT CHAIN_SANITIZE)
+      install(TARGETS ${target} LIBRARY DESTINATION ${flavour})
+      if(EXISTS ${help_file})
+        install(FILES ${help_file} DESTINATION ${flavour})
+      endif()
+    endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY CHAIN_MEX_MODULES ${name})
 endfunction()
+
+# cmake --install <build> --prefix <folder>: beside the modules of each
+# flavour, the user functions and the licence.
+set(chain_user_files
+  ${PROJECT_SOURCE_DIR}/toolbox/Contents.m ${PROJECT_SOURCE_DIR}/toolbox/chain_positions.m
+  ${PROJECT_SOURCE_DIR}/toolbox/chain4_rollout_parallel.m
+  ${PROJECT_SOURCE_DIR}/toolbox/chain4_rollout_chunk.m
+  ${PROJECT_SOURCE_DIR}/toolbox/draw_chain_pictures.m ${PROJECT_SOURCE_DIR}/toolbox/demo_chains.m
+  ${PROJECT_SOURCE_DIR}/COPYING)
+if(NOT CHAIN_SANITIZE)
+  install(FILES ${chain_user_files} DESTINATION matlab)
+  if(CHAIN_WITH_OCTAVE)
+    install(FILES ${chain_user_files} DESTINATION octave)
+  endif()
+endif()

@@ -21,7 +21,7 @@
 %   draw_chain_pictures     - Draw the pictures of the README into PNG files.
 %   demo_chains             - A short tour of the modules.
 %
-% Building from the sources
+% Building from the sources (the source tree's toolbox folder only)
 %   build_chain_modules     - Compile the modules from MATLAB or Octave.
 %
 % Copyright (c) 2026, The pendulum-chain MEX authors.  BSD-3-Clause licence

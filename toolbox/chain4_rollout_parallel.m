@@ -33,9 +33,10 @@ function out = chain4_rollout_parallel(states, torques, T, masses, lengths, iner
 %   message.  Samples are the module's: sample j is elements 8j-7..8j of
 %   states and 4j-3..4j of torques, N = size(states, 2).
 %
-%   A chunk costs a fixed dispatch and transfer time (about 0.1 s with
-%   the parallel package), so a few large chunks pay off only for large
-%   batches: the README has measured speedups.
+%   A call costs a fixed dispatch and transfer time (about 0.05 s on 2 to 8
+%   local workers, measured), so a few large chunks pay off only for large
+%   batches, and a chunk per sample is far slower than one call: the
+%   README has measured speedups.
 %
 %   Example:
 %     pkg load parallel
@@ -59,10 +60,12 @@ if ~(isnumeric(workers) && isreal(workers) && isscalar(workers) && workers >= 1 
 end
 params = {T, masses, lengths, inertias, g, damping};
 
-% The module checks everything the full call would check, in the same
-% order, without a sub-step: dt = NaN gives none, so this costs a copy of
-% the states.  The second call checks dt itself on no samples.
-chain4_rollout_many(states, torques, params{:}, NaN);
+% The module checks everything the full call would check, in its order,
+% without a sub-step: first the states and the torques, with valid other
+% inputs (T = 1 gives the smaller output, 4 values per sample; dt = NaN no
+% sub-step, so this costs about a copy of the torques), then T, the
+% parameters and dt on no samples.
+chain4_rollout_many(states, torques, 1, zeros(4, 1), zeros(4, 1), zeros(4, 1), 0, zeros(4, 1), NaN);
 chain4_rollout_many(zeros(8, 0), zeros(4, 0), params{:}, dt);
 
 N = size(states, 2);
