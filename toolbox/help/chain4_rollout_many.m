@@ -23,11 +23,18 @@ function varargout = chain4_rollout_many(varargin)
 %   Every input must be a real, full double array holding at least the
 %   values listed; at most 178956970 samples per call.
 %
+%   A 1 s rollout (T = 1) therefore gives accelerations: reshape by the
+%   sample count, reshape(out, [], N), which is 12 x N or 4 x N, never
+%   reshape(out, 12, []).  States without 8 rows or torques without 4 rows
+%   raise the warnings chain4_rollout_many:stateRows and
+%   chain4_rollout_many:torqueRows (a transposed N x 8 batch would be read
+%   as 8 samples of interleaved values).
+%
 %   Example:
-%     x = [0.3 1 0.2 2 0.1 3 -0.4 4]';
+%     x = [0.3 1 0.2 2 0.1 3 -0.4 4]'; N = 2;
 %     out = chain4_rollout_many([x x], [1 -1 0.5 0; 0 0 0 0]', 0.02, ...
 %                               [4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4], 0.01);
-%     final = reshape(out, 12, [])
+%     final = reshape(out, [], N)     % 12 x 2: T = 0.02 is state mode
 %
 %   See also CHAIN4_DYNAMICS_TERMS.
 
