@@ -16,6 +16,10 @@ if [ "$(id -u)" -ne 0 ] || [ -z "$server" ] || ! command -v unshare >/dev/null |
   echo "skipped: needs root, unshare, ip and octave-pserver (Debian's octave-parallel)"
   exit 77
 fi
+if ! unshare --net --uts --pid --mount --fork --mount-proc true 2>/dev/null; then
+  echo "skipped: this machine does not allow new namespaces (a restricted container?)"
+  exit 77
+fi
 user=chain-pserver
 id -u "$user" >/dev/null 2>&1 ||
   useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
