@@ -22,10 +22,10 @@ function [x, y] = chain_positions(states, lengths)
 %
 %   See also CHAIN4_ROLLOUT_MANY, CHAIN2_ROLLOUT.
 
-n = numel(lengths);
 if nargin ~= 2
   error('chain_positions:nrhs', 'chain_positions takes 2 inputs (states, lengths); got %d.', nargin);
 end
+n = numel(lengths);
 if ~isnumeric(states) || ~isreal(states) || size(states, 1) < 2 * n
   error('chain_positions:states', ...
         'Input 1 (states) must be a real array with at least %d rows (2 per link), one column per state; got %s %s.', ...
