@@ -21,8 +21,10 @@ if ! unshare --net --uts --pid --mount --fork --mount-proc true 2>/dev/null; the
   exit 77
 fi
 user=chain-pserver
-id -u "$user" >/dev/null 2>&1 ||
+if ! id -u "$user" >/dev/null 2>&1; then
   useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+  trap 'userdel "$user"' EXIT           # the test's own user goes with it
+fi
 
 export octave modules here toolbox server user
 timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipefail -c '
