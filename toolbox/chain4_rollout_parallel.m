@@ -60,6 +60,13 @@ if ~(isnumeric(workers) && isreal(workers) && isscalar(workers) && workers >= 1 
 end
 params = {T, masses, lengths, inertias, g, damping};
 
+N = size(states, 2);
+W = min(double(workers), N);
+if W < 2
+  out = chain4_rollout_many(states, torques, params{:}, dt);
+  return;
+end
+
 % The module checks everything the full call would check, in its order,
 % without a sub-step: first the states and the torques, with valid other
 % inputs (T = 1 gives the smaller output, 4 values per sample; dt = NaN no
@@ -67,13 +74,6 @@ params = {T, masses, lengths, inertias, g, damping};
 % parameters and dt on no samples.
 chain4_rollout_many(states, torques, 1, zeros(4, 1), zeros(4, 1), zeros(4, 1), 0, zeros(4, 1), NaN);
 chain4_rollout_many(zeros(8, 0), zeros(4, 0), params{:}, dt);
-
-N = size(states, 2);
-W = min(double(workers), N);
-if W < 2
-  out = chain4_rollout_many(states, torques, params{:}, dt);
-  return;
-end
 
 % The samples exactly as the module reads them: leading elements, 8 and 4
 % per sample, whatever the arrays' shapes.
