@@ -46,7 +46,7 @@ function(chain_add_mex_module name)
       configure_file(${help_file} ${CMAKE_BINARY_DIR}/${flavour}/${name}.m COPYONLY)
     endif()
     # cmake --install: <prefix>/<flavour>/ holds the module, its help file
-    # and the user functions (installed once, in CMakeLists.txt).
+    # and the user functions (installed once, below).
     if(NOT CHAIN_SANITIZE)
       install(TARGETS ${target} LIBRARY DESTINATION ${flavour})
       if(EXISTS ${help_file})
