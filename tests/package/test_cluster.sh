@@ -30,19 +30,23 @@ export octave modules here toolbox server user
 timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipefail -c '
   ip link set lo up
   hostname chain-cluster-test           # the server names its pid file after the host
+  # What the server runs must be readable by its user: copies on a tmpfs of
+  # this mount namespace, made before the new /tmp hides a tree that lives
+  # under the old one.
+  mount -t tmpfs -o mode=755 tmpfs /mnt
+  mkdir -p /mnt/chain/modules /mnt/chain/toolbox /mnt/chain/fake /mnt/chain/octave
+  cp "$modules"/*.mex "$modules"/*.m /mnt/chain/modules/
+  cp "$toolbox"/*.m /mnt/chain/toolbox/
+  cp "$here"/fake_module/*.m /mnt/chain/fake/
+  cp "$here"/../octave/*.m /mnt/chain/octave/
+  chmod -R a+rX /mnt/chain
   mount -t tmpfs -o mode=1777 tmpfs /tmp
-  # What the server runs must be readable by its user: copies on the new /tmp.
-  mkdir -p /tmp/chain/modules /tmp/chain/toolbox /tmp/chain/fake
-  cp "$modules"/*.mex "$modules"/*.m /tmp/chain/modules/
-  cp "$toolbox"/*.m /tmp/chain/toolbox/
-  cp "$here"/fake_module/*.m /tmp/chain/fake/
-  chmod -R a+rX /tmp/chain
   runuser -u "$user" -- "$server" --no-auth --octave-binary="$(command -v "$octave")"
   for i in $(seq 50); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
   cd /tmp
   marker="CLUSTER TEST COMPLETE"
   timeout 180 "$octave" --norc --no-history --no-window-system --eval "
-    addpath(\"/tmp/chain/modules\"); addpath(\"/tmp/chain/toolbox\"); addpath(\"$here/../octave\");
+    addpath(\"/mnt/chain/modules\"); addpath(\"/mnt/chain/toolbox\"); addpath(\"/mnt/chain/octave\");
     pkg load parallel
     c = pconnect({\"localhost\"}, struct(\"use_tls\", false));
     p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
@@ -54,7 +58,7 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
     end
     expect_error(@() chain4_rollout_parallel(X, single(U), 0.2, p{:}, 0.01, 3, c), ...
                  \"chain4_rollout_many:notDouble\", \"torques\");
-    addpath(\"/tmp/chain/fake\");
+    addpath(\"/mnt/chain/fake\");
     expect_error(@() chain4_rollout_parallel(zeros(8, 4), zeros(4, 4), 0.2, p{:}, 0.01, 2, c), ...
                  \"chain4_rollout_many:fromWorker\", \"chunk of 2 samples refused\");
     sclose(c);
