@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# scripts/bench.sh [--rounds R] [--markdown FILE]
+#
+# Builds what the benchmarks need in build/, then measures the built
+# modules against their peers in interleaved rounds and prints one table of
+# medians and ratios:
+#   - chain4_rollout_many (the .mexa64 through the host harness) at
+#     N = 10 000, 100 sub-steps, against the C library's sincos on the
+#     module's own recorded arguments, its scalar loop, an Eigen LU peer
+#     and MuJoCo (mj_forward + explicit Euler, and mj_step);
+#   - in Octave: chain4_rollout_many against a plain vectorized Octave
+#     rollout at N = 10 000 and N = 100, and each module's small call
+#     against empty modules given the same inputs.
+# A peer that is not there (no MuJoCo, no Octave) is skipped with a line
+# saying so.  --markdown FILE also writes the table as Markdown, headed by
+# the CPU model and the date.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+rounds=15
+markdown=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --markdown) markdown=$2; shift 2 ;;
+    *) echo "usage: $0 [--rounds R] [--markdown FILE]" >&2; exit 2 ;;
+  esac
+done
+
+# Root installs what is missing; otherwise the missing peers are skipped.
+if [ "$(id -u)" -eq 0 ]; then ensure_packages; fi
+octave_option=-DCHAIN_WITH_OCTAVE=ON
+command -v mkoctfile >/dev/null || octave_option=-DCHAIN_WITH_OCTAVE=OFF
+configure_and_build "$repo_root/build" -DCHAIN_BUILD_TESTS=ON "$octave_option" >/dev/null
+
+build=$repo_root/build
+rows=$(mktemp)
+trap 'rm -f "$rows" "$build/bench/sincos_args.bin"' EXIT
+
+cpu_field() { sed -n "s/^$1[[:space:]]*: //p" /proc/cpuinfo | head -1; }
+cpu="$(cpu_field 'model name') (family $(cpu_field 'cpu family'), model $(cpu_field model)"
+for flag in avx2 avx512f; do
+  grep -qw "$flag" /proc/cpuinfo && cpu="$cpu, $flag"
+done
+cpu="$cpu; $(nproc --all) cores)"
+when=$(date -u '+%Y-%m-%d %H:%M UTC')
+if commit=$(git -C "$repo_root" rev-parse --short HEAD 2>/dev/null); then
+  git -C "$repo_root" diff --quiet HEAD -- . ':!bench/RESULTS.md' ||
+    commit="$commit with local changes"
+else
+  commit=unknown
+fi
+echo "Benchmarks of commit $commit on $cpu, $when; $rounds interleaved rounds" >&2
+
+if [ -x "$build/bench/bench_rollout_peers" ]; then
+  echo "chain4_rollout_many against its C++ peers ..." >&2
+  "$build/bench/record_sincos" "$build/bench/sincos_args.bin" >&2 ||
+    echo "the sincos recording failed; the floor is skipped" >&2
+  "$build/bench/bench_rollout_peers" --rounds "$rounds" \
+    --sincos-args "$build/bench/sincos_args.bin" >>"$rows"
+else
+  echo "@note|chain4_rollout_many, C++ peers|skipped: the build has no host harness (MATLAB build)" >>"$rows"
+fi
+
+octave_section="Octave: chain4_rollout_many against plain Octave; small calls against empty modules"
+if ! command -v octave-cli >/dev/null; then
+  echo "@note|$octave_section|skipped: octave-cli not found" >>"$rows"
+elif [ ! -f "$build/octave/chain4_rollout_many.mex" ]; then
+  echo "@note|$octave_section|skipped: the Octave modules were not built (no mkoctfile)" >>"$rows"
+else
+  echo "the Octave benchmarks ..." >&2
+  octave-cli --norc --no-history --no-window-system --eval "
+    addpath('$build/octave'); addpath('$build/bench/octave'); addpath('$repo_root/bench/octave');
+    bench_octave($rounds)" </dev/null >>"$rows"
+fi
+
+# One table: a block per section, a line per contender, then the notes.
+text_table() {
+  awk -F'|' '
+    function header(s) { if (s != section) { section = s; printf "\n%s\n", s } }
+    $1 == "@row" {
+      header($2)
+      if (!($5 in units) || units[$5] != $2) {
+        printf "  %-36s %9s %17s %8s %13s  %s\n", "contender", "median", "p25-p75", "x module", "p25-p75", "(" $5 ")"
+        units[$5] = $2
+      }
+      printf "  %-36s %9s %17s %8.3g %13s  %s\n", $3, sprintf("%.4g", $6), sprintf("%.4g-%.4g", $7, $8), $9, sprintf("%.3g-%.3g", $10, $11), $12
+    }
+    $1 == "@note" { header($2); printf "  - %s\n", $3 }
+  ' "$rows"
+}
+
+markdown_table() {
+  echo "# Benchmark results"
+  echo
+  echo "CPU: $cpu. Date: $when. Modules built from commit $commit."
+  echo "Command: \`scripts/bench.sh --rounds $rounds\`."
+  echo "Medians over $rounds interleaved rounds (round r runs every contender once, the order"
+  echo "rotated); \"x module\" is the contender's median time over the module's, with the p25-p75"
+  echo "of the per-round ratios."
+  awk -F'|' '
+    function header(s) {
+      if (s == section) return
+      section = s; intable = 0
+      printf "\n## %s\n\n", s
+    }
+    $1 == "@row" {
+      header($2)
+      if (!intable) {
+        printf "| contender | what | median (%s) | p25-p75 | x module (p25-p75) | reading |\n", $5
+        print "|---|---|---:|---:|---:|---|"
+        intable = 1
+      }
+      printf "| %s | %s | %.4g | %.4g-%.4g | %.3g (%.3g-%.3g) | %s |\n", $3, $4, $6, $7, $8, $9, $10, $11, $12
+    }
+    $1 == "@note" { header($2); if (intable) { print ""; intable = 0 } ; printf "- %s\n", $3 }
+  ' "$rows"
+}
+
+text_table
+if [ -n "$markdown" ]; then
+  markdown_table >"$markdown"
+  echo "wrote $markdown" >&2
+fi
