@@ -116,8 +116,17 @@ markdown_table() {
   ' "$rows"
 }
 
+# The run was disturbed when a timing's p25-p75 spans more than a tenth of
+# its median.
+spread_warning() {
+  awk -F'|' '$1 == "@row" && $6 > 0 && ($8 - $7) > 0.1 * $6 { wide++ }
+    END { if (wide) printf "%d of the timings have a p25-p75 spread above 10%% of their median: the machine was busy; repeat the run for firmer ratios.\n", wide }' "$rows"
+}
+
 text_table
+warning=$(spread_warning)
+[ -z "$warning" ] || printf '\n%s\n' "$warning"
 if [ -n "$markdown" ]; then
-  markdown_table >"$markdown"
+  { markdown_table; [ -z "$warning" ] || printf '\n%s\n' "$warning"; } >"$markdown"
   echo "wrote $markdown" >&2
 fi
