@@ -53,6 +53,7 @@ echo "Benchmarks of commit $commit on $cpu, $when; $rounds interleaved rounds" >
 
 if [ -x "$build/bench/bench_rollout_peers" ]; then
   echo "chain4_rollout_many against its C++ peers ..." >&2
+  rm -f "$build/bench/sincos_args.bin"
   "$build/bench/record_sincos" "$build/bench/sincos_args.bin" >&2 ||
     echo "the sincos recording failed; the floor is skipped" >&2
   "$build/bench/bench_rollout_peers" --rounds "$rounds" \
