@@ -5,7 +5,7 @@
 // (4 x N).  Returns one column: 12 values per sample (final state, then the
 // passive torques of the last sub-step), or, when T is 1 within 0.001, the
 // 4 accelerations of each sample's last sub-step.
-#include "chain4/rollout_many.h"
+#include "chain4/rollout_many_paths.h"
 #include "common/rollout_schedule.h"
 #include "platform/mex_args.h"
 
@@ -39,5 +39,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const bool accelerationMode = common::rolloutAccelerationMode(T);
 
   plhs[0] = createRealMatrix((accelerationMode ? 4 : 12) * n, 1);
-  chain4::rolloutMany(n, states, torques, nsteps, accelerationMode, dt, p, mxGetPr(plhs[0]));
+  // Several samples at a time on the widest lanes this CPU runs.
+  chain4::rolloutMany(chain4::fastestLanePath(), n, states, torques, nsteps, accelerationMode,
+                      dt, p, mxGetPr(plhs[0]));
 }

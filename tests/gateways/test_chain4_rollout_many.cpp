@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "chain4/chain4.h"
+#include "chain4/rollout_many.h"
+#include "common/rollout_schedule.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
 #include "tests/harness/valid_calls.h"
+#include "tests/support/same_bits.h"
 
 namespace {
 
@@ -200,6 +203,27 @@ TEST_F(Chain4RolloutMany, SamplesAreIndependentAndPermuteWithTheirColumns) {
       EXPECT_EQ(memcmp(&permuted[size * j], &all[size * order[j]], size * sizeof(double)), 0);
       EXPECT_EQ(std::isnan(all[size * j + 1]), j == 3);
     }
+  }
+}
+
+// The module advances samples several at a time where the CPU allows; a
+// batch that fills many lane groups and ends in a tail, with NaN and
+// infinite samples among finite ones, gets the scalar loop's bits.
+TEST_F(Chain4RolloutMany, ABatchGetsTheBitsOfTheScalarLoop) {
+  std::mt19937_64 rng(10);
+  std::uniform_real_distribution<double> u(-3, 3);
+  const int n = 1003;
+  std::vector<double> states(8 * n), torques(4 * n);
+  for (double& v : states) v = u(rng);
+  for (double& v : torques) v = 10 * u(rng);
+  for (int j = 5; j < n; j += 97) states[8 * j + j % 8] = j % 2 ? kNan : HUGE_VAL;
+  for (const auto& [T, dt] : std::vector<std::pair<double, double>>{{1, 0.1}, {0.2, 0.01}}) {
+    SCOPED_TRACE(T);
+    const bool acc = common::rolloutAccelerationMode(T);
+    std::vector<double> want((acc ? 4 : 12) * n);
+    chain4::rolloutMany(n, states.data(), torques.data(), common::rolloutStepCount(T, dt), acc,
+                        dt, kParameters, want.data());
+    EXPECT_TRUE(sameBits(run(states, torques, T, dt), want));
   }
 }
 

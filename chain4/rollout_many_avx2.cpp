@@ -1,0 +1,30 @@
+// Four samples per lane group in 256-bit AVX registers; called only on CPUs
+// that run AVX2.  The lane code alone is compiled for AVX2 (never FMA): the
+// target is pushed after every shared header has been read, so no inline
+// function that other sources share is ever emitted here for AVX2.  The
+// build gives this file -fno-builtin-sincos.
+#include <math.h>
+#include <string.h>
+
+#include "chain4/rollout_many_lane_groups.h"
+#include "chain4/terms.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2,no-fma")
+#include "chain4/rollout_many_lanes.h"
+
+namespace chain4 {
+namespace lanes {
+
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+void rolloutGroupsAvx2(int groups, const double* states, const double* torques, int nsteps,
+                       bool accelerationMode, double dt, const LinkConstants& c,
+                       const double negDamping[4], double* out) {
+  rolloutGroups<Lanes4>(groups, states, torques, nsteps, accelerationMode, dt, c, negDamping,
+                        out);
+}
+
+}  // namespace lanes
+}  // namespace chain4
+#pragma GCC pop_options

@@ -1,0 +1,142 @@
+// The lane paths of the batch rollout against the scalar loop, bit for bit,
+// on every path this CPU runs.
+#include "chain4/rollout_many_paths.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "chain4/rollout_many.h"
+#include "tests/support/same_bits.h"
+
+namespace {
+
+using chain4::LanePath;
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+struct Chain {
+  double m[4], l[4], I[4], g, d[4];
+  chain4::ChainParameters parameters() const { return {m, l, I, &g, d}; }
+};
+
+// The worked example's chain; one with link lengths of many magnitudes and a
+// negative gravity; a massless one, whose singular mass matrix fills every
+// block with infinities and NaNs; and two whose NaN and infinite parameters
+// meet the samples' own NaNs of the other sign (which of two NaNs an
+// operation passes on depends on its operand order).
+const Chain kChains[] = {
+    {{4, 3, 2, 1}, {2, 2, 2, 2}, {1, 2, 3, 4}, 10, {1, 2, 3, 4}},
+    {{0.5, 7, 1e-2, 3}, {0.3, 1.7, 1e-3, 25}, {0.01, 4, 1e-6, 9}, -9.81, {0, 0.2, -1e-3, 50}},
+    {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}, 10, {1, 1, 1, 1}},
+    {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, -kNan, {1, 1, 1, 1}},
+    {{1, 1, -kNan, 1}, {1, kInf, 1, 1}, {1, 1, 1, 1}, 3, {1, kNan, 1, -kInf}},
+};
+
+// Random samples: mostly moderate ones, some with angles far outside one
+// turn (sincos takes its slow range reduction there), and some holding a
+// NaN, an infinity, a signed zero or a huge or subnormal value among finite
+// ones.
+struct Samples {
+  std::vector<double> states, torques;
+  explicit Samples(int n, unsigned seed) : states(8 * n), torques(4 * n) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::uniform_int_distribution<int> kind(0, 19), slot(0, 7);
+    const double odd[] = {kNan, -kNan, kInf, -kInf, 0.0, -0.0, 1e300, 4e-320, 1e22};
+    for (int j = 0; j < n; ++j) {
+      double* x = &states[8 * j];
+      for (int k = 0; k < 8; ++k) x[k] = (k % 2 ? 6 : 3) * u(rng);
+      for (int k = 0; k < 4; ++k) torques[4 * j + k] = 10 * u(rng);
+      const int which = kind(rng);
+      if (which == 0) {
+        for (int k = 0; k < 8; k += 2) x[k] *= 1e5;
+      } else if (which == 1) {
+        x[slot(rng)] = odd[std::uniform_int_distribution<int>(0, 8)(rng)];
+      } else if (which == 2) {
+        torques[4 * j + slot(rng) / 2] = odd[std::uniform_int_distribution<int>(0, 3)(rng)];
+      }
+    }
+  }
+};
+
+// Runs `samples` of `s` on `path`, into an output of exactly the block size,
+// and returns it.
+std::vector<double> roll(LanePath path, const Samples& s, int samples, int nsteps, bool acc,
+                         double dt, const Chain& p) {
+  std::vector<double> out((acc ? 4 : 12) * samples);
+  chain4::rolloutMany(path, samples, s.states.data(), s.torques.data(), nsteps, acc, dt,
+                      p.parameters(), out.data());
+  return out;
+}
+
+std::vector<double> scalarLoop(const Samples& s, int samples, int nsteps, bool acc, double dt,
+                               const Chain& p) {
+  std::vector<double> out((acc ? 4 : 12) * samples);
+  chain4::rolloutMany(samples, s.states.data(), s.torques.data(), nsteps, acc, dt,
+                      p.parameters(), out.data());
+  return out;
+}
+
+class LanePaths : public ::testing::TestWithParam<LanePath> {
+ protected:
+  void SetUp() override {
+    if (!chain4::lanePathRuns(GetParam()))
+      GTEST_SKIP() << chain4::lanePathName(GetParam()) << " does not run on this CPU";
+  }
+};
+
+TEST(LanePathChoice, TheFastestPathRunsHereAndTheScalarPathRunsAnywhere) {
+  EXPECT_TRUE(chain4::lanePathRuns(LanePath::scalar));
+  EXPECT_TRUE(chain4::lanePathRuns(chain4::fastestLanePath()));
+  // AVX-512F implies AVX2, so a CPU with the wider lanes takes them.
+  if (chain4::lanePathRuns(LanePath::avx512)) {
+    EXPECT_EQ(chain4::fastestLanePath(), LanePath::avx512);
+  } else if (chain4::lanePathRuns(LanePath::avx2)) {
+    EXPECT_EQ(chain4::fastestLanePath(), LanePath::avx2);
+  }
+  printf("lane path on this CPU: %s\n", chain4::lanePathName(chain4::fastestLanePath()));
+}
+
+// Thousands of random samples, each chain, both modes, sub-step counts with
+// and without sub-steps: every bit as the scalar loop's.
+TEST_P(LanePaths, ThousandsOfRandomSamplesMatchTheScalarLoopBitForBit) {
+  const int n = 2003;  // neither a multiple of 4 nor of 8
+  const Samples s(n, 2026);
+  const struct { int nsteps; double dt; } runs[] = {{1, 1}, {13, 0.01}, {0, 0.5}, {-3, 0.1}};
+  for (const Chain& p : kChains) {
+    for (const auto& run : runs) {
+      for (bool acc : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "chain " << (&p - kChains) << ", nsteps "
+                                        << run.nsteps << (acc ? ", acceleration" : ", state"));
+        EXPECT_TRUE(sameBits(roll(GetParam(), s, n, run.nsteps, acc, run.dt, p),
+                             scalarLoop(s, n, run.nsteps, acc, run.dt, p)));
+      }
+    }
+  }
+}
+
+// Every sample count up to three lane groups and a tail: the tail samples
+// and the groups before them land in their own blocks and nowhere else (the
+// output is exactly as long as the blocks; the sanitized build catches a
+// write beyond it).  Backwards in time too.
+TEST_P(LanePaths, EverySampleCountUpToThreeGroupsAndATail) {
+  const Samples s(27, 5);
+  for (int n = 0; n <= 27; ++n) {
+    for (bool acc : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "N = " << n << (acc ? ", acceleration" : ", state"));
+      EXPECT_TRUE(sameBits(roll(GetParam(), s, n, 40, acc, -0.003, kChains[0]),
+                           scalarLoop(s, n, 40, acc, -0.003, kChains[0])));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, LanePaths, ::testing::Values(LanePath::avx2, LanePath::avx512),
+                         [](const auto& info) { return chain4::lanePathName(info.param); });
+
+}  // namespace
