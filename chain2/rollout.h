@@ -46,6 +46,7 @@ inline void rollout(const double* state, const double* torques, int nsteps,
   // theta1, qd1, q2, qd2: the first angle is carried in the model's frame.
   double x[4] = {kPi + state[0], state[1], state[2], state[3]};
   double qdd[2] = {NAN, NAN};
+  const KernelConstants k = kernelConstants(p);  // the same for every sub-step
   for (int step = 0; step < nsteps; ++step) {
     double effective[2] = {torques[0], torques[1]};
     if (limits) {
@@ -54,7 +55,7 @@ inline void rollout(const double* state, const double* torques, int nsteps,
       effective[1] = limitedTorque(torques[1], x[2], x[3], limits[2], limits[3], gains[2],
                                    gains[3]);
     }
-    forwardTheta1(x, effective, p, qdd);
+    forwardTheta1(x, effective, k, qdd);
     // Explicit Euler: each angle moves with its rate from before the step.
     x[0] = dt * x[1] + x[0];
     x[1] = dt * qdd[0] + x[1];
