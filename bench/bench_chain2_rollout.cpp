@@ -29,46 +29,58 @@
 
 namespace {
 
-const double kMasses[2] = {1.0, 0.75};
-const double kLengths[2] = {1.0, 0.8};
-const double kInertias[2] = {0.08, 0.04};
-const double kGravity[1] = {9.81};
-const double kDamping[2] = {0.1, 0.05};
-const chain2::ChainParameters kParameters = {kMasses, kLengths, kInertias, kGravity, kDamping};
-const double kState[4] = {-2.0, 0.5, 0.7, -0.3};
-const double kTorques[2] = {0.4, -0.2};
-// Bounds the swinging chain leaves and re-enters (theta1 swings about 0).
-const double kLimits[4] = {0.9, 0.0, 0.5, 0.0};
-const double kGains[4] = {20.0, 0.5, 10.0, 0.2};
-const double kDt = 1e-4;
+// One call's inputs.  Each contender reads them from an object the compiler
+// has lost track of (benchmark::DoNotOptimize), as the module reads its
+// inputs from the host's arrays: no parameter product folds at compile time.
+struct Inputs {
+  double masses[2] = {1.0, 0.75};
+  double lengths[2] = {1.0, 0.8};
+  double inertias[2] = {0.08, 0.04};
+  double gravity[1] = {9.81};
+  double damping[2] = {0.1, 0.05};
+  double state[4] = {-2.0, 0.5, 0.7, -0.3};
+  double torques[2] = {0.4, -0.2};
+  // Bounds the swinging chain leaves and re-enters (theta1 swings about 0).
+  double limits[4] = {0.9, 0.0, 0.5, 0.0};
+  double gains[4] = {20.0, 0.5, 10.0, 0.2};
+  double dt = 1e-4;
+  chain2::ChainParameters parameters() const {
+    return {masses, lengths, inertias, gravity, damping};
+  }
+};
 
 struct Outcome {
   double out[6];
 };
 
-void rolloutOff(Outcome& r, int nsteps) {
-  chain2::rollout(kState, kTorques, nsteps, false, kDt, kParameters, nullptr, nullptr, r.out);
+void rolloutOff(const Inputs& in, Outcome& r, int nsteps) {
+  chain2::rollout(in.state, in.torques, nsteps, false, in.dt, in.parameters(), nullptr, nullptr,
+                  r.out);
 }
 
-void rolloutLimits(Outcome& r, int nsteps) {
-  chain2::rollout(kState, kTorques, nsteps, false, kDt, kParameters, kLimits, kGains, r.out);
+void rolloutLimits(const Inputs& in, Outcome& r, int nsteps) {
+  chain2::rollout(in.state, in.torques, nsteps, false, in.dt, in.parameters(), in.limits,
+                  in.gains, r.out);
 }
 
 // The rollout's Euler loop (limits off) on the plain kernel, kept out of
 // line as the module's loop once called it.
-__attribute__((noinline)) void plainKernel(const double* x, const double* tau, double* qdd) {
-  chain2::forwardTheta1(x, tau, kParameters, qdd);
+__attribute__((noinline)) void plainKernel(const double* x, const double* tau,
+                                           const chain2::ChainParameters& p, double* qdd) {
+  chain2::forwardTheta1(x, tau, p, qdd);
 }
 
-void perStep(Outcome& r, int nsteps) {
-  double x[4] = {common::kPi + kState[0], kState[1], kState[2], kState[3]};
+void perStep(const Inputs& in, Outcome& r, int nsteps) {
+  const chain2::ChainParameters p = in.parameters();
+  const double dt = in.dt;
+  double x[4] = {common::kPi + in.state[0], in.state[1], in.state[2], in.state[3]};
   double qdd[2] = {NAN, NAN};
   for (int step = 0; step < nsteps; ++step) {
-    plainKernel(x, kTorques, qdd);
-    x[0] = kDt * x[1] + x[0];
-    x[1] = kDt * qdd[0] + x[1];
-    x[2] = kDt * x[3] + x[2];
-    x[3] = kDt * qdd[1] + x[3];
+    plainKernel(x, in.torques, p, qdd);
+    x[0] = dt * x[1] + x[0];
+    x[1] = dt * qdd[0] + x[1];
+    x[2] = dt * x[3] + x[2];
+    x[3] = dt * qdd[1] + x[3];
   }
   r.out[0] = x[0] - common::kPi;
   r.out[1] = x[1];
@@ -79,26 +91,27 @@ void perStep(Outcome& r, int nsteps) {
 }
 
 // theta1, q2 of every sub-step of the limits-off rollout, in call order.
-const std::vector<double>& sincosArguments(int nsteps) {
+const std::vector<double>& sincosArguments(const Inputs& in, int nsteps) {
   static std::map<int, std::vector<double>> recorded;
   std::vector<double>& args = recorded[nsteps];
   if (!args.empty()) return args;
   args.reserve(2 * static_cast<size_t>(nsteps));
-  double x[4] = {common::kPi + kState[0], kState[1], kState[2], kState[3]};
+  const double dt = in.dt;
+  double x[4] = {common::kPi + in.state[0], in.state[1], in.state[2], in.state[3]};
   double qdd[2];
   for (int step = 0; step < nsteps; ++step) {
     args.push_back(x[0]);
     args.push_back(x[2]);
-    chain2::forwardTheta1(x, kTorques, kParameters, qdd);
-    x[0] = kDt * x[1] + x[0];
-    x[1] = kDt * qdd[0] + x[1];
-    x[2] = kDt * x[3] + x[2];
-    x[3] = kDt * qdd[1] + x[3];
+    chain2::forwardTheta1(x, in.torques, in.parameters(), qdd);
+    x[0] = dt * x[1] + x[0];
+    x[1] = dt * qdd[0] + x[1];
+    x[2] = dt * x[3] + x[2];
+    x[3] = dt * qdd[1] + x[3];
   }
   // The recording followed the module's loop only if it ends where the
   // loop does.
   Outcome r;
-  rolloutOff(r, nsteps);
+  rolloutOff(in, r, nsteps);
   const double end[4] = {x[0] - common::kPi, x[1], x[2], x[3]};
   if (memcmp(end, r.out, sizeof end) != 0) {
     fprintf(stderr, "the recorded trajectory left the rollout's\n");
@@ -107,8 +120,8 @@ const std::vector<double>& sincosArguments(int nsteps) {
   return args;
 }
 
-void sincosFloor(Outcome& r, int nsteps) {
-  const std::vector<double>& args = sincosArguments(nsteps);
+void sincosFloor(const Inputs& in, Outcome& r, int nsteps) {
+  const std::vector<double>& args = sincosArguments(in, nsteps);
   double sum = 0;
   for (double a : args) {
     double s, c;
@@ -118,8 +131,8 @@ void sincosFloor(Outcome& r, int nsteps) {
   r.out[0] = sum;
 }
 
-void sincosChained(Outcome& r, int nsteps) {
-  const std::vector<double>& args = sincosArguments(nsteps);
+void sincosChained(const Inputs& in, Outcome& r, int nsteps) {
+  const std::vector<double>& args = sincosArguments(in, nsteps);
   double s = 0, c = 0, sum = 0;
   for (double a : args) {
     sincos(a + 0.0 * s, &s, &c);
@@ -128,14 +141,16 @@ void sincosChained(Outcome& r, int nsteps) {
   r.out[0] = sum + s;
 }
 
-template <void (*Contender)(Outcome&, int)>
+template <void (*Contender)(const Inputs&, Outcome&, int)>
 void runContender(benchmark::State& state) {
   const int nsteps = static_cast<int>(state.range(0));
+  Inputs in;
+  benchmark::DoNotOptimize(in);
   if (Contender == sincosFloor || Contender == sincosChained)
-    sincosArguments(nsteps);  // recorded before timing
+    sincosArguments(in, nsteps);  // recorded before timing
   Outcome r;
   for (auto _ : state) {
-    Contender(r, nsteps);
+    Contender(in, r, nsteps);
     benchmark::DoNotOptimize(r.out);
     benchmark::ClobberMemory();
   }
