@@ -67,28 +67,20 @@ inline KernelConstants kernelConstants(const ChainParameters& p) noexcept {
   return k;
 }
 
-// forwardModelDoubleLink with theta1 in place of q1, on the parameter
-// products of kernelConstants:
-//   theta1State:   theta1, qd1, q2, qd2
-//   torques:       tau1, tau2
-//   accelerations: qdd1, qdd2 (written after every input has been read, so
-//                  it may alias any of the inputs)
-inline void forwardTheta1(const double* theta1State, const double* torques,
-                          const KernelConstants& k, double* accelerations) noexcept {
-  const double theta1 = theta1State[0];
+// The kernel past its two sincos calls: the accelerations from s1, c1
+// (of theta1) and s2, c2 (of q2), the rates qd1, qd2 of theta1State, the
+// torques and the parameter products.  accelerations is written after
+// every input has been read, so it may alias any of them.
+inline void accelerationsFromSines(const double* theta1State, const double* torques, double s1,
+                                   double c1, double s2, double c2, const KernelConstants& k,
+                                   double* accelerations) noexcept {
   const double qd1 = theta1State[1];
-  const double q2 = theta1State[2];
   const double qd2 = theta1State[3];
   const double tau1 = torques[0];
   const double tau2 = torques[1];
   const double l1 = k.l1;
   const double r2 = k.r2;
   const double m2 = k.m2;
-
-  // One sincos per angle, theta1 first.
-  double s1, c1, s2, c2;
-  sincos(theta1, &s1, &c1);
-  sincos(q2, &s2, &c2);
 
   const double M11 = k.M11Base + k.M11Coupling * c2;
   const double M22 = k.M22;
@@ -113,12 +105,31 @@ inline void forwardTheta1(const double* theta1State, const double* torques,
   accelerations[1] = (b2 * M11 - M12 * b1) / det;
 }
 
-// The same on the parameters themselves: their products formed for this
-// one evaluation.
+// forwardModelDoubleLink with theta1 in place of q1, on the parameter
+// products of kernelConstants:
+//   theta1State:   theta1, qd1, q2, qd2
+//   torques:       tau1, tau2
+//   accelerations: qdd1, qdd2 (written after every input has been read, so
+//                  it may alias any of the inputs)
+inline void forwardTheta1(const double* theta1State, const double* torques,
+                          const KernelConstants& k, double* accelerations) noexcept {
+  // One sincos per angle, theta1 first.
+  double s1, c1, s2, c2;
+  sincos(theta1State[0], &s1, &c1);
+  sincos(theta1State[2], &s2, &c2);
+  accelerationsFromSines(theta1State, torques, s1, c1, s2, c2, k, accelerations);
+}
+
+// The same on the parameters themselves, their products formed for this one
+// evaluation after the sincos calls, so that none of them is kept across a
+// call.
 inline void forwardTheta1(const double* theta1State, const double* torques,
                           const ChainParameters& p, double* accelerations) noexcept {
-  const KernelConstants k = kernelConstants(p);
-  forwardTheta1(theta1State, torques, k, accelerations);
+  double s1, c1, s2, c2;
+  sincos(theta1State[0], &s1, &c1);
+  sincos(theta1State[2], &s2, &c2);
+  accelerationsFromSines(theta1State, torques, s1, c1, s2, c2, kernelConstants(p),
+                         accelerations);
 }
 
 }  // namespace chain2
