@@ -19,6 +19,11 @@
 
 #include "chain2/chain2.h"
 
+// The kernel is forced inline: the rollout loop keeps the state and the
+// accelerations in registers instead of passing them through memory at
+// every sub-step (left to GCC's size heuristic it was called out of line).
+#define CHAIN2_KERNEL inline __attribute__((always_inline))
+
 namespace chain2 {
 
 // The parameter products of the kernel: every factor and sum below depends
@@ -39,7 +44,7 @@ struct KernelConstants {
   double gravityR2;    // (g * r2) * m2 of p3 and p6
 };
 
-inline KernelConstants kernelConstants(const ChainParameters& p) noexcept {
+CHAIN2_KERNEL KernelConstants kernelConstants(const ChainParameters& p) noexcept {
   const double l1 = p.lengths[0];
   const double l2 = p.lengths[1];
   const double m1 = p.masses[0];
@@ -71,9 +76,10 @@ inline KernelConstants kernelConstants(const ChainParameters& p) noexcept {
 // (of theta1) and s2, c2 (of q2), the rates qd1, qd2 of theta1State, the
 // torques and the parameter products.  accelerations is written after
 // every input has been read, so it may alias any of them.
-inline void accelerationsFromSines(const double* theta1State, const double* torques, double s1,
-                                   double c1, double s2, double c2, const KernelConstants& k,
-                                   double* accelerations) noexcept {
+CHAIN2_KERNEL void accelerationsFromSines(const double* theta1State, const double* torques,
+                                          double s1, double c1, double s2, double c2,
+                                          const KernelConstants& k,
+                                          double* accelerations) noexcept {
   const double qd1 = theta1State[1];
   const double qd2 = theta1State[3];
   const double tau1 = torques[0];
@@ -111,8 +117,8 @@ inline void accelerationsFromSines(const double* theta1State, const double* torq
 //   torques:       tau1, tau2
 //   accelerations: qdd1, qdd2 (written after every input has been read, so
 //                  it may alias any of the inputs)
-inline void forwardTheta1(const double* theta1State, const double* torques,
-                          const KernelConstants& k, double* accelerations) noexcept {
+CHAIN2_KERNEL void forwardTheta1(const double* theta1State, const double* torques,
+                                 const KernelConstants& k, double* accelerations) noexcept {
   // One sincos per angle, theta1 first.
   double s1, c1, s2, c2;
   sincos(theta1State[0], &s1, &c1);
@@ -123,8 +129,8 @@ inline void forwardTheta1(const double* theta1State, const double* torques,
 // The same on the parameters themselves, their products formed for this one
 // evaluation after the sincos calls, so that none of them is kept across a
 // call.
-inline void forwardTheta1(const double* theta1State, const double* torques,
-                          const ChainParameters& p, double* accelerations) noexcept {
+CHAIN2_KERNEL void forwardTheta1(const double* theta1State, const double* torques,
+                                 const ChainParameters& p, double* accelerations) noexcept {
   double s1, c1, s2, c2;
   sincos(theta1State[0], &s1, &c1);
   sincos(theta1State[2], &s2, &c2);
