@@ -28,7 +28,7 @@
 namespace chain2 {
 
 // Physical parameters of the chain, pointers to the caller's arrays (two
-// values each) and g by value.
+// values each; g as a pointer of which only the first element is read).
 struct ChainParameters {
   const double* masses;    // m1, m2
   const double* lengths;   // l1, l2
