@@ -15,8 +15,9 @@
 namespace chain4 {
 
 // Physical parameters of the chain, pointers to the caller's arrays (four
-// values each; g as a pointer of which only the first element is read).  Links are uniform rods: the centre of mass
-// of link k lies at r_k = l_k / 2 from joint k; inertias are about it.
+// values each; g as a pointer of which only the first element is read).
+// Links are uniform rods: the centre of mass of link k lies at r_k = l_k / 2
+// from joint k; inertias are about it.
 struct ChainParameters {
   const double* masses;    // m1..m4
   const double* lengths;   // l1..l4
