@@ -8,7 +8,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Debian packages the build, the tests and the demo need.
 required_packages=(g++ make cmake binutils octave liboctave-dev
                    libgtest-dev libbenchmark-dev libeigen3-dev
-                   octave-parallel gnuplot-nox iproute2 libmujoco-dev)
+                   octave-parallel gnuplot-nox iproute2 libmujoco-dev
+                   clang libclang-rt-14-dev)
 
 ensure_packages() {
   local missing=()

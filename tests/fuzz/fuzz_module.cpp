@@ -1,0 +1,399 @@
+// libFuzzer target: one module's mexFunction, linked in directly, called
+// through the stand-in array library the way MATLAB calls it.
+//
+// The input bytes decide the call: nrhs, nlhs, and for each input its class,
+// its shape and its values.  After the call the invariants are checked; a
+// violated one is a finding (__builtin_trap), as are everything the
+// sanitizers report:
+//   - an error is a MexError whose identifier is "<module>:<mnemonic>"; any
+//     other exception is a finding;
+//   - on an error no array the call made is left alive;
+//   - on success every requested output (and the first in any case) exists,
+//     is a real full double array of the documented size, and nothing else
+//     the call made is left alive;
+//   - no input, and no input slot, is changed by the call.
+//
+// Byte layout (read front to back; bytes past the end read as 0):
+//   [nrhs] [nlhs] then per input: [kind] [rows] [cols] [values...]
+//   kind:   bits 0-3 class (see makeInput), bit 4 one value for every element
+//   rows, cols: dimension codes (see dimension); a dimension of 2^31 - 1
+//           forces the other to 0 (huge but empty)
+//   values: one value code per element (see valueOf), or one for all
+//
+// The module is chosen at build time by FUZZ_MODULE (its name as a string).
+// With FUZZ_VERBOSE=1 in the environment each call and its outcome are
+// printed, e.g. to read a reproducer: FUZZ_VERBOSE=1 fuzz_<module> <file>.
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <cfloat>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "platform/standin/standin_mx.h"
+
+#ifndef FUZZ_MODULE
+#error "FUZZ_MODULE must name the module"
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Reading the input bytes.
+
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  double rawDouble() {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(byte()) << (8 * i);
+    double x;
+    memcpy(&x, &bits, sizeof x);
+    return x;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Largest element count of one input: enough for every valid call of every
+// module with a few hundred samples or dimensions, small enough to stay fast.
+const size_t kMaxInputElements = 4096;
+const int kHugeDimension = INT_MAX;
+
+int dimension(ByteReader& in) {
+  static const int table[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 16};
+  const uint8_t code = in.byte() % 16;
+  if (code < 12) return table[code];
+  if (code == 12) return in.byte();           // 0 .. 255
+  if (code == 13) return 8 * in.byte();       // 0 .. 2040, multiples of 8
+  return kHugeDimension;                       // codes 14, 15
+}
+
+double valueOf(ByteReader& in) {
+  static const double specials[] = {
+      0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 10.0, 9.81,
+      NAN, INFINITY, -INFINITY, DBL_MIN, -DBL_MIN, 4.9406564584124654e-324, DBL_MAX, -DBL_MAX,
+      1e-300, 1e300, 1e-5, 0.001, 0.01, 1.0005, 0.999, 1.001,
+      2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0, 3e9, -3e9,
+      0.49999999999999994, 2.5};
+  const uint8_t code = in.byte();
+  const size_t nspecial = sizeof specials / sizeof specials[0];
+  if (code < nspecial) return specials[code];
+  if (code == 255) return in.rawDouble();
+  return (static_cast<int>(code) - 143) / 4.0;  // -27.75 .. 27.75 in quarters
+}
+
+// ---------------------------------------------------------------------------
+// Building inputs.
+
+struct Input {
+  mxArray* array = nullptr;
+  mxClassID classId = mxDOUBLE_CLASS;
+  size_t bytes = 0;                 // of the real data, as written by us
+  std::vector<uint8_t> snapshot;    // the real data before the call
+};
+
+size_t elementBytes(mxClassID classId) {
+  switch (classId) {
+    case mxLOGICAL_CLASS:
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS: return 1;
+    case mxCHAR_CLASS: return 2;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS: return 4;
+    case mxDOUBLE_CLASS: return 8;
+    default: return 0;  // cells and structs: no data of ours to compare
+  }
+}
+
+// Elements are written as the class stores them, from the value codes.
+void writeElement(mxArray* a, mxClassID classId, size_t i, double v) {
+  void* data = mxGetPr(a);
+  switch (classId) {
+    case mxDOUBLE_CLASS: static_cast<double*>(data)[i] = v; break;
+    case mxSINGLE_CLASS: static_cast<float*>(data)[i] = static_cast<float>(v); break;
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+    case mxLOGICAL_CLASS:
+      static_cast<uint8_t*>(data)[i] = static_cast<uint8_t>(isfinite(v) ? static_cast<int>(
+          fmod(fabs(v), 256.0)) : 0);
+      break;
+    case mxCHAR_CLASS:
+      static_cast<uint16_t*>(data)[i] = static_cast<uint16_t>(isfinite(v) ? static_cast<int>(
+          fmod(fabs(v), 65536.0)) : 0);
+      break;
+    case mxINT32_CLASS:
+      static_cast<int32_t*>(data)[i] = isfinite(v) ? static_cast<int32_t>(fmod(v, 2e9)) : 0;
+      break;
+    default: break;
+  }
+}
+
+Input makeInput(ByteReader& in) {
+  const uint8_t kind = in.byte();
+  int rows = dimension(in);
+  int cols = dimension(in);
+  if (rows == kHugeDimension) cols = 0;
+  else if (cols == kHugeDimension) rows = 0;
+  else if (static_cast<size_t>(rows) * cols > kMaxInputElements) cols = kMaxInputElements / rows;
+
+  Input input;
+  mxComplexity complexity = mxREAL;
+  bool sparse = false;
+  switch (kind % 16) {
+    case 8: input.classId = mxSINGLE_CLASS; break;
+    case 9: input.classId = mxINT8_CLASS; break;
+    case 10: input.classId = mxCHAR_CLASS; break;
+    case 11: input.classId = mxLOGICAL_CLASS; break;
+    case 12: complexity = mxCOMPLEX; break;
+    case 13: sparse = true; break;
+    case 14: input.classId = (kind & 0x20) ? mxINT32_CLASS : mxUINT8_CLASS; break;
+    case 15: input.classId = (kind & 0x20) ? mxSTRUCT_CLASS : mxCELL_CLASS; break;
+    default: break;  // 0 .. 7: a real double array, the class most calls need
+  }
+  input.array = sparse ? mxCreateSparse_700(rows, cols, 0, mxREAL)
+                       : mxCreateNumericMatrix_700(rows, cols, input.classId, complexity);
+  const size_t count = mxGetNumberOfElements(input.array);
+  input.bytes = count * elementBytes(input.classId);
+  const bool uniform = kind & 0x10;
+  const double first = count > 0 ? valueOf(in) : 0.0;
+  for (size_t i = 0; i < count; ++i)
+    writeElement(input.array, input.classId, i, (uniform || i == 0) ? first : valueOf(in));
+  return input;
+}
+
+bool isRealFullDouble(const mxArray* a) {
+  return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
+// First element of a real double input, or NaN.
+double firstValue(const std::vector<Input>& inputs, size_t position) {
+  if (position > inputs.size()) return NAN;
+  const mxArray* a = inputs[position - 1].array;
+  if (!isRealFullDouble(a) || mxGetNumberOfElements(a) == 0) return NAN;
+  return mxGetPr(a)[0];
+}
+
+void setFirstValue(std::vector<Input>& inputs, size_t position, double value) {
+  if (position > inputs.size()) return;
+  mxArray* a = inputs[position - 1].array;
+  if (!isRealFullDouble(a) || mxGetNumberOfElements(a) == 0) return;
+  mxGetPr(a)[0] = value;
+}
+
+// ---------------------------------------------------------------------------
+// Temporary bound; lift when the modules are interruptible and refuse
+// outputs that cannot fit.  Until then a valid call may ask for 2^31
+// sub-steps (a timeout) or for outputs of many GiB (an out-of-memory kill),
+// which are not findings of this fuzzer.  This is the one place that keeps
+// every call small, by rewriting the inputs before the call (and so before
+// they are copied for the comparison after it):
+//   - sub-steps x samples of a rollout stay at most kMaxSubSteps, by
+//     replacing dt so that round(T / dt) is small (dt = T gives one step);
+//   - D x K of attractor_rollout (K columns with D = 0 rows still cost K
+//     loop passes) stays at most kMaxPoints, by replacing K.
+// Calls the modules refuse (counts outside the 32-bit range, NaN, ...) are
+// left alone.
+const double kMaxSubSteps = 512;
+const double kMaxPoints = 16384;
+
+void boundSubSteps(std::vector<Input>& inputs, size_t posT, size_t posDt, double samples) {
+  const double T = firstValue(inputs, posT);
+  const double dt = firstValue(inputs, posDt);
+  const double limit = floor(kMaxSubSteps / (samples < 1 ? 1 : samples));
+  const double steps = round(T / dt);
+  if (!(steps > limit && steps <= 2147483647.0)) return;
+  double bounded = T / (1.0 + fmod(steps, limit));
+  const double again = round(T / bounded);
+  if (!(again <= limit)) bounded = T;  // T / T is exactly one step
+  setFirstValue(inputs, posDt, bounded);
+}
+
+void boundPoints(std::vector<Input>& inputs, size_t posF, size_t posK) {
+  if (posF > inputs.size()) return;
+  const double rows = static_cast<double>(mxGetM(inputs[posF - 1].array));
+  const double K = trunc(firstValue(inputs, posK));
+  const double limit = floor(kMaxPoints / (rows < 1 ? 1 : rows));
+  if (!(K > limit && K <= 2147483647.0)) return;
+  setFirstValue(inputs, posK, fmod(K, limit + 1));
+}
+
+// ---------------------------------------------------------------------------
+// What each module takes and returns.
+
+struct Shape {
+  size_t rows, cols;
+};
+
+struct ModuleSpec {
+  const char* name;
+  int inputs;      // the inputs the module reads
+  int maxOutputs;
+  void (*bound)(std::vector<Input>&);
+  // Documented size of output `k` (0-based) of a successful call.
+  Shape (*outputShape)(const std::vector<Input>&, int k);
+};
+
+bool accelerationMode(double T) { return T - 0.001 < 1.0 && T + 0.001 > 1.0; }
+
+const ModuleSpec kModules[] = {
+    {"chain4_dynamics_terms", 6, 2, [](std::vector<Input>&) {},
+     [](const std::vector<Input>&, int k) { return k == 0 ? Shape{4, 4} : Shape{4, 1}; }},
+    {"chain4_rollout_many", 9, 1,
+     [](std::vector<Input>& in) {
+       if (!in.empty()) boundSubSteps(in, 3, 9, static_cast<double>(mxGetN(in[0].array)));
+     },
+     [](const std::vector<Input>& in, int) {
+       const size_t n = mxGetN(in[0].array);
+       return Shape{(accelerationMode(firstValue(in, 3)) ? 4 : 12) * n, 1};
+     }},
+    {"chain2_linearize", 7, 3, [](std::vector<Input>&) {},
+     [](const std::vector<Input>&, int k) {
+       static const Shape shapes[] = {{2, 1}, {2, 4}, {2, 2}};
+       return shapes[k];
+     }},
+    {"chain2_rollout", 11, 1, [](std::vector<Input>& in) { boundSubSteps(in, 3, 9, 1); },
+     [](const std::vector<Input>& in, int) {
+       return Shape{accelerationMode(firstValue(in, 3)) ? 2u : 6u, 1};
+     }},
+    {"attractor_rollout", 11, 3, [](std::vector<Input>& in) { boundPoints(in, 7, 11); },
+     [](const std::vector<Input>& in, int) {
+       // K is read as a scalar and truncated; below 1 gives no columns.
+       const double K = trunc(mxGetScalar(in[10].array));
+       return Shape{mxGetM(in[6].array), K >= 1 ? static_cast<size_t>(K) : 0};
+     }},
+};
+
+// A module without an entry here is still driven, with the generic checks.
+const ModuleSpec kUnknownModule = {FUZZ_MODULE, 12, 4, [](std::vector<Input>&) {}, nullptr};
+
+const ModuleSpec& thisModule() {
+  for (const ModuleSpec& m : kModules)
+    if (strcmp(m.name, FUZZ_MODULE) == 0) return m;
+  return kUnknownModule;
+}
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+const bool kVerbose = getenv("FUZZ_VERBOSE") != nullptr;
+
+void describeCall(int nlhs, const std::vector<Input>& inputs) {
+  fprintf(stderr, "%s: nlhs %d, nrhs %zu\n", FUZZ_MODULE, nlhs, inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const mxArray* a = inputs[i].array;
+    fprintf(stderr, "  input %zu: %zux%zu %s%s%s", i + 1, mxGetM(a), mxGetN(a),
+            mxIsComplex(a) ? "complex " : "", mxIsSparse(a) ? "sparse " : "",
+            mxGetClassName(a));
+    if (mxIsDouble(a) && mxGetNumberOfElements(a) > 0) {
+      const size_t n = mxGetNumberOfElements(a);
+      fprintf(stderr, ":");
+      for (size_t k = 0; k < n && k < 12; ++k) fprintf(stderr, " %.17g", mxGetPr(a)[k]);
+      if (n > 12) fprintf(stderr, " ...");
+    }
+    fprintf(stderr, "\n");
+  }
+}
+
+bool identifierOfModule(const std::string& id, const char* module) {
+  const size_t n = strlen(module);
+  if (id.size() <= n + 1 || id.compare(0, n, module) != 0 || id[n] != ':') return false;
+  for (size_t i = n + 1; i < id.size(); ++i) {
+    const char c = id[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const ModuleSpec& module = thisModule();
+  ByteReader in(data, size);
+  const int nrhs = in.byte() % (module.inputs + 4);
+  const int nlhs = in.byte() % (module.maxOutputs + 3);
+
+  const long before = standinLiveArrays();
+  std::vector<Input> inputs;
+  for (int i = 0; i < nrhs; ++i) inputs.push_back(makeInput(in));
+  if (nrhs >= module.inputs) module.bound(inputs);
+
+  if (kVerbose) describeCall(nlhs, inputs);
+
+  std::vector<const mxArray*> prhs;
+  for (Input& input : inputs) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(static_cast<void*>(mxGetPr(input.array)));
+    input.snapshot.assign(bytes, bytes + input.bytes);
+    prhs.push_back(input.array);
+  }
+  const std::vector<const mxArray*> prhsBefore = prhs;
+  const std::vector<Shape> shapesBefore = [&] {
+    std::vector<Shape> s;
+    for (const Input& input : inputs) s.push_back({mxGetM(input.array), mxGetN(input.array)});
+    return s;
+  }();
+
+  // As many output slots as MATLAB provides, in a block of their own so
+  // that touching one more is caught.
+  const int slots = nlhs > 1 ? nlhs : 1;
+  mxArray** plhs = new mxArray*[slots]();
+  const long inputsMade = standinLiveArrays();
+
+  bool raised = false;
+  try {
+    mexFunction(nlhs, plhs, nrhs, prhs.empty() ? nullptr : prhs.data());
+  } catch (const MexError& error) {
+    raised = true;
+    if (kVerbose) fprintf(stderr, "  raised %s: %s\n", error.id().c_str(), error.what());
+    check(identifierOfModule(error.id(), module.name));
+    check(error.what()[0] != '\0');
+  } catch (...) {
+    __builtin_trap();
+  }
+
+  if (raised) {
+    check(standinLiveArrays() == inputsMade);
+  } else {
+    if (kVerbose) {
+      fprintf(stderr, "  returned");
+      for (int k = 0; k < slots; ++k)
+        if (plhs[k] != nullptr) fprintf(stderr, " %zux%zu", mxGetM(plhs[k]), mxGetN(plhs[k]));
+      fprintf(stderr, "\n");
+    }
+    long returned = 0;
+    for (int k = 0; k < slots; ++k) {
+      const mxArray* out = plhs[k];
+      check(out != nullptr);
+      ++returned;
+      check(isRealFullDouble(out));
+      if (module.outputShape != nullptr) {
+        const Shape expected = module.outputShape(inputs, k);
+        check(mxGetM(out) == expected.rows && mxGetN(out) == expected.cols);
+      }
+    }
+    check(standinLiveArrays() == inputsMade + returned);
+    for (int k = 0; k < slots; ++k) mxDestroyArray(plhs[k]);
+  }
+  delete[] plhs;
+
+  check(prhs == prhsBefore);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Input& input = inputs[i];
+    check(mxGetM(input.array) == shapesBefore[i].rows && mxGetN(input.array) == shapesBefore[i].cols);
+    if (input.bytes > 0)
+      check(memcmp(mxGetPr(input.array), input.snapshot.data(), input.bytes) == 0);
+    mxDestroyArray(input.array);
+  }
+  check(standinLiveArrays() == before);
+  return 0;
+}
