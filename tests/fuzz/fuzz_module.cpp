@@ -200,8 +200,8 @@ void setFirstValue(std::vector<Input>& inputs, size_t position, double value) {
 //     replacing dt so that round(T / dt) is small (dt = T gives one step);
 //   - D x K of attractor_rollout (K columns with D = 0 rows still cost K
 //     loop passes) stays at most kMaxPoints, by replacing K.
-// Calls the modules refuse (counts outside the 32-bit range, NaN, ...) are
-// left alone.
+// Calls the modules refuse (counts outside the 32-bit range, NaN, outputs
+// of 2^31 elements or more, ...) are left alone.
 const double kMaxSubSteps = 512;
 const double kMaxPoints = 16384;
 
@@ -223,6 +223,7 @@ void boundPoints(std::vector<Input>& inputs, size_t posF, size_t posK) {
   const double K = trunc(firstValue(inputs, posK));
   const double limit = floor(kMaxPoints / (rows < 1 ? 1 : rows));
   if (!(K > limit && K <= 2147483647.0)) return;
+  if (rows * K > 2147483647.0) return;  // refused before anything is made
   setFirstValue(inputs, posK, fmod(K, limit + 1));
 }
 

@@ -128,6 +128,7 @@ def seeds():
     yield "attractor_rollout", "k_below_one", call(11, 2, attr(arr(2, 5, fill=1.5), -5), 11, 3)
     yield "attractor_rollout", "k_too_large", call(11, 1, attr(arr(2, 5, fill=1.5), -3e9), 11, 3)
     yield "attractor_rollout", "no_dimensions_huge_forcing", call(11, 3, attr(arr(0, HUGE), 3), 11, 3)
+    yield "attractor_rollout", "outputs_too_large", call(11, 1, attr(arr(HUGE, 0), 2), 11, 3)
     yield "attractor_rollout", "int8_forcing", call(11, 1, attr(arr(2, 5, cls="int8"), 3), 11, 3)
 
 
