@@ -31,7 +31,7 @@
 
 #include <cfloat>
 #include <climits>
-#include <new>
+#include <string>
 #include <vector>
 
 #include "platform/standin/standin_mx.h"
