@@ -5,19 +5,25 @@
 // its shape and its values.  After the call the invariants are checked; a
 // violated one is a finding (__builtin_trap), as are everything the
 // sanitizers report:
-//   - an error is a MexError whose identifier is "<module>:<mnemonic>"; any
+//   - an error is a MexError whose identifier is "<module>:<mnemonic>", or
+//     MATLAB:nomem when an allocation was made to fail; "<module>:interrupted"
+//     only with an interrupt pending, which the module then has cleared; any
 //     other exception is a finding;
-//   - on an error no array the call made is left alive;
+//   - a warning's identifier is "<module>:<mnemonic>" too;
 //   - on success every requested output (and the first in any case) exists,
 //     is a real full double array of the documented size, and nothing else
-//     the call made is left alive;
+//     the call made is left alive (on an error the host frees what the call
+//     made, as MATLAB does);
 //   - no input, and no input slot, is changed by the call.
 //
 // Byte layout (read front to back; bytes past the end read as 0):
-//   [nrhs] [nlhs] then per input: [kind] [rows] [cols] [values...]
-//   kind:   bits 0-3 class (see makeInput), bit 4 one value for every element
-//   rows, cols: dimension codes (see dimension); a dimension of 2^31 - 1
-//           forces the other to 0 (huge but empty)
+//   [nrhs] [nlhs] [host] then per input: [kind] [dims...] [values...]
+//   host:   bits 0-2 k, bit 3 the host's allocation after the first k fails
+//           (MATLAB:nomem), bit 4 an interrupt is pending (Ctrl-C)
+//   kind:   bits 0-3 class (see makeInput), bit 4 one value for every element,
+//           bit 5 class variant, bits 6-7 dimensions beyond 2 (2 .. 5 in all)
+//   dims:   one dimension code each (see dimension); a huge one (2^31 - 1
+//           up to 2^40) makes the array empty (see boundShape)
 //   values: one value code per element (see valueOf), or one for all
 //
 // The module is chosen at build time by FUZZ_MODULE (its name as a string).
@@ -35,6 +41,7 @@
 #include <vector>
 
 #include "platform/standin/standin_mx.h"
+#include "platform/standin/standin_warnings.h"
 
 #ifndef FUZZ_MODULE
 #error "FUZZ_MODULE must name the module"
@@ -66,15 +73,43 @@ class ByteReader {
 // Largest element count of one input: enough for every valid call of every
 // module with a few hundred samples or dimensions, small enough to stay fast.
 const size_t kMaxInputElements = 4096;
-const int kHugeDimension = INT_MAX;
+// An empty array with a huge dimension keeps the product of its other
+// non-zero dimensions this small, well inside the array library's limit.
+const size_t kMaxBesideHuge = 128;
 
-int dimension(ByteReader& in) {
-  static const int table[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 16};
+size_t dimension(ByteReader& in) {
+  static const size_t table[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 16};
+  static const size_t huge[] = {size_t{1} << 31, (size_t{1} << 32) + 1, size_t{1} << 40};
   const uint8_t code = in.byte() % 16;
   if (code < 12) return table[code];
   if (code == 12) return in.byte();           // 0 .. 255
   if (code == 13) return 8 * in.byte();       // 0 .. 2040, multiples of 8
-  return kHugeDimension;                       // codes 14, 15
+  if (code == 14) return INT_MAX;             // 2^31 - 1
+  return huge[in.byte() % 3];
+}
+
+bool isHuge(size_t extent) { return extent > kMaxInputElements; }
+
+// At most one huge dimension, and only in an empty array; otherwise at most
+// kMaxInputElements elements.
+void boundShape(std::vector<size_t>& dims) {
+  size_t hugeAt = dims.size();
+  for (size_t k = 0; k < dims.size(); ++k) {
+    if (!isHuge(dims[k])) continue;
+    if (hugeAt == dims.size()) hugeAt = k;
+    else dims[k] = 0;
+  }
+  const bool hasHuge = hugeAt < dims.size();
+  bool empty = false;
+  for (size_t d : dims) empty = empty || d == 0;
+  if (hasHuge && !empty) dims[hugeAt == 0 ? 1 : 0] = 0;
+  const size_t cap = hasHuge ? kMaxBesideHuge : kMaxInputElements;
+  size_t product = 1;
+  for (size_t k = 0; k < dims.size(); ++k) {
+    if (k == hugeAt || dims[k] == 0) continue;
+    if (dims[k] > cap / product) dims[k] = cap / product;
+    product *= dims[k];
+  }
 }
 
 double valueOf(ByteReader& in) {
@@ -98,6 +133,7 @@ struct Input {
   mxArray* array = nullptr;
   mxClassID classId = mxDOUBLE_CLASS;
   size_t bytes = 0;                 // of the real data, as written by us
+  std::vector<size_t> dims;         // before the call
   std::vector<uint8_t> snapshot;    // the real data before the call
 };
 
@@ -139,11 +175,9 @@ void writeElement(mxArray* a, mxClassID classId, size_t i, double v) {
 
 Input makeInput(ByteReader& in) {
   const uint8_t kind = in.byte();
-  int rows = dimension(in);
-  int cols = dimension(in);
-  if (rows == kHugeDimension) cols = 0;
-  else if (cols == kHugeDimension) rows = 0;
-  else if (static_cast<size_t>(rows) * cols > kMaxInputElements) cols = kMaxInputElements / rows;
+  std::vector<size_t> dims(2 + (kind >> 6));
+  for (size_t& d : dims) d = dimension(in);
+  boundShape(dims);
 
   Input input;
   mxComplexity complexity = mxREAL;
@@ -159,8 +193,15 @@ Input makeInput(ByteReader& in) {
     case 15: input.classId = (kind & 0x20) ? mxSTRUCT_CLASS : mxCELL_CLASS; break;
     default: break;  // 0 .. 7: a real double array, the class most calls need
   }
-  input.array = sparse ? mxCreateSparse_700(rows, cols, 0, mxREAL)
-                       : mxCreateNumericMatrix_700(rows, cols, input.classId, complexity);
+  if (sparse) {
+    // Sparse matrices are two-dimensional, with 32-bit extents here.
+    size_t cols = 1;
+    for (size_t k = 1; k < dims.size(); ++k) cols *= dims[k];
+    const auto extent = [](size_t n) { return static_cast<int>(n < INT_MAX ? n : INT_MAX); };
+    input.array = mxCreateSparse_700(extent(dims[0]), extent(cols), 0, mxREAL);
+  } else {
+    input.array = mxCreateNumericArray_730(dims.size(), dims.data(), input.classId, complexity);
+  }
   const size_t count = mxGetNumberOfElements(input.array);
   input.bytes = count * elementBytes(input.classId);
   const bool uniform = kind & 0x10;
@@ -323,6 +364,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader in(data, size);
   const int nrhs = in.byte() % (module.inputs + 4);
   const int nlhs = in.byte() % (module.maxOutputs + 3);
+  const uint8_t host = in.byte();
+  const bool failAllocation = host & 0x08;
+  const bool interrupt = host & 0x10;
 
   const long before = standinLiveArrays();
   std::vector<Input> inputs;
@@ -333,16 +377,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<const mxArray*> prhs;
   for (Input& input : inputs) {
+    const size_t ndim = mxGetNumberOfDimensions_730(input.array);
+    const size_t* dims = mxGetDimensions_730(input.array);
+    input.dims.assign(dims, dims + ndim);
     const uint8_t* bytes = static_cast<const uint8_t*>(static_cast<void*>(mxGetPr(input.array)));
     input.snapshot.assign(bytes, bytes + input.bytes);
     prhs.push_back(input.array);
   }
   const std::vector<const mxArray*> prhsBefore = prhs;
-  const std::vector<Shape> shapesBefore = [&] {
-    std::vector<Shape> s;
-    for (const Input& input : inputs) s.push_back({mxGetM(input.array), mxGetN(input.array)});
-    return s;
-  }();
 
   // As many output slots as MATLAB provides, in a block of their own so
   // that touching one more is caught.
@@ -350,19 +392,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mxArray** plhs = new mxArray*[slots]();
   const long inputsMade = standinLiveArrays();
 
+  standinResetWarnings();
+  if (failAllocation) standinFailAllocationAfter(host & 0x07);
+  if (interrupt) standinSetInterruptPending(true);
+  standinBeginCall();
   bool raised = false;
   try {
     mexFunction(nlhs, plhs, nrhs, prhs.empty() ? nullptr : prhs.data());
   } catch (const MexError& error) {
     raised = true;
-    if (kVerbose) fprintf(stderr, "  raised %s: %s\n", error.id().c_str(), error.what());
-    check(identifierOfModule(error.id(), module.name));
+    const std::string& id = error.id();
+    if (kVerbose) fprintf(stderr, "  raised %s: %s\n", id.c_str(), error.what());
+    if (id == "MATLAB:nomem") {
+      check(failAllocation);
+    } else {
+      check(identifierOfModule(id, module.name));
+      if (id == std::string(module.name) + ":interrupted")
+        check(interrupt && !utIsInterruptPending());
+    }
     check(error.what()[0] != '\0');
   } catch (...) {
     __builtin_trap();
   }
+  standinFailAllocationAfter(-1);
+  standinSetInterruptPending(false);
+  if (standinWarningCount() > 0) {
+    if (kVerbose) fprintf(stderr, "  warned %s\n", standinLastWarningId().c_str());
+    check(identifierOfModule(standinLastWarningId(), module.name));
+  }
 
   if (raised) {
+    standinEndCall(nullptr, 0);
     check(standinLiveArrays() == inputsMade);
   } else {
     if (kVerbose) {
@@ -382,6 +442,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(mxGetM(out) == expected.rows && mxGetN(out) == expected.cols);
       }
     }
+    check(standinEndCall(plhs, slots) == 0);
     check(standinLiveArrays() == inputsMade + returned);
     for (int k = 0; k < slots; ++k) mxDestroyArray(plhs[k]);
   }
@@ -390,7 +451,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(prhs == prhsBefore);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& input = inputs[i];
-    check(mxGetM(input.array) == shapesBefore[i].rows && mxGetN(input.array) == shapesBefore[i].cols);
+    const size_t ndim = mxGetNumberOfDimensions_730(input.array);
+    check(ndim == input.dims.size() &&
+          memcmp(mxGetDimensions_730(input.array), input.dims.data(), ndim * sizeof(size_t)) == 0);
     if (input.bytes > 0)
       check(memcmp(mxGetPr(input.array), input.snapshot.data(), input.bytes) == 0);
     mxDestroyArray(input.array);

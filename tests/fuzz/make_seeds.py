@@ -10,6 +10,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 DIMS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 16]
 HUGE = 2**31 - 1
+HUGER = [2**31, 2**32 + 1, 2**40]
 SPECIALS = [0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 10.0, 9.81,
             math.nan, math.inf, -math.inf, 2.2250738585072014e-308, -2.2250738585072014e-308,
             5e-324, 1.7976931348623157e308, -1.7976931348623157e308,
@@ -24,6 +25,8 @@ CLASS = {"double": 0, "single": 8, "int8": 9, "char": 10, "logical": 11,
 def dim(n):
     if n == HUGE:
         return bytes([14])
+    if n in HUGER:
+        return bytes([15, HUGER.index(n)])
     if n in DIMS:
         return bytes([DIMS.index(n)])
     if n <= 255:
@@ -42,10 +45,14 @@ def value(v):
     return bytes([255]) + struct.pack("<d", v)
 
 
-def arr(rows, cols, values=(), cls="double", fill=None):
-    """An input: rows x cols of class cls, values column-major (or one fill value)."""
-    out = bytes([CLASS[cls] | (0x10 if fill is not None else 0)]) + dim(rows) + dim(cols)
-    count = 0 if HUGE in (rows, cols) else rows * cols
+def arr(rows, cols, values=(), cls="double", fill=None, more=()):
+    """An input: rows x cols (x more...) of class cls, values column-major (or
+    one fill value)."""
+    dims = [rows, cols] + list(more)
+    assert len(dims) <= 5
+    kind = CLASS[cls] | (0x10 if fill is not None else 0) | ((len(dims) - 2) << 6)
+    out = bytes([kind]) + b"".join(dim(n) for n in dims)
+    count = 0 if any(n == HUGE or n in HUGER for n in dims) else math.prod(dims)
     if count == 0:
         return out
     if fill is not None:
@@ -63,9 +70,11 @@ def scalar(v):
     return arr(1, 1, [v])
 
 
-def call(nrhs, nlhs, inputs, module_inputs, module_outputs):
+def call(nrhs, nlhs, inputs, module_inputs, module_outputs, host=0):
+    """host: 0x08 | k makes the host's allocation after the first k fail,
+    0x10 leaves an interrupt pending."""
     assert nrhs <= module_inputs + 3 and nlhs <= module_outputs + 2
-    return bytes([nrhs, nlhs]) + b"".join(inputs[:nrhs])
+    return bytes([nrhs, nlhs, host]) + b"".join(inputs[:nrhs])
 
 
 def seeds():
@@ -78,6 +87,8 @@ def seeds():
     yield "chain4_dynamics_terms", "short_state", call(6, 1, [col(1, 2, 3)] + c4, 6, 2)
     yield "chain4_dynamics_terms", "single_masses", call(
         6, 2, [state4, arr(4, 1, [4, 3, 2, 1], "single")] + c4[1:], 6, 2)
+    yield "chain4_dynamics_terms", "nd_state_allocation_fails", call(
+        6, 2, [arr(1, 1, fill=0.5, more=[8])] + c4, 6, 2, host=0x08 | 1)
     yield "chain4_dynamics_terms", "nan_state_extra_input", call(
         7, 1, [arr(8, 1, fill=math.nan)] + c4 + [arr(1, 3, cls="char")], 6, 2)
 
@@ -94,6 +105,8 @@ def seeds():
         9, 1, many(arr(0, HUGE), arr(4, 1), 1, 0.1), 9, 1)
     yield "chain4_rollout_many", "too_few_torques", call(
         9, 1, many(arr(8, 4, fill=0), arr(4, 3, fill=0), 0.01, 0.001), 9, 1)
+    yield "chain4_rollout_many", "interrupt_pending", call(
+        9, 1, many(arr(8, 2, fill=0.25), arr(4, 2, fill=0.5), 0.5, 0.001), 9, 1, host=0x10)
     yield "chain4_rollout_many", "two_outputs", call(
         9, 2, many(arr(8, 1, fill=0), arr(4, 1, fill=0), 0.01, 0.001), 9, 1)
     yield "chain4_rollout_many", "sparse_states", call(
@@ -119,6 +132,7 @@ def seeds():
         11, 1, roll(0.25, 0.01, arr(1, 2, [1, 2]), arr(4, 1, fill=1)), 11, 1)
     yield "chain2_rollout", "nan_T_char_dt", call(
         11, 1, roll(math.nan, 0.01, *on)[:8] + [arr(1, 1, cls="char")] + list(on), 11, 1)
+    yield "chain2_rollout", "interrupt_pending", call(11, 1, roll(0.25, 0.001, *on), 11, 1, host=0x10)
     yield "chain2_rollout", "ten_inputs", call(10, 1, roll(0.25, 0.01, *on), 11, 1)
 
     attr = lambda F, K: [col(0, 1), col(0, 0), col(1, -0.5), col(0, 0), scalar(25), scalar(6.25),
@@ -126,9 +140,12 @@ def seeds():
     yield "attractor_rollout", "valid_three_outputs", call(11, 3, attr(arr(2, 5, fill=1.5), 6), 11, 3)
     yield "attractor_rollout", "valid_one_output", call(11, 1, attr(arr(2, 3, fill=-2), 4), 11, 3)
     yield "attractor_rollout", "k_below_one", call(11, 2, attr(arr(2, 5, fill=1.5), -5), 11, 3)
-    yield "attractor_rollout", "k_too_large", call(11, 1, attr(arr(2, 5, fill=1.5), -3e9), 11, 3)
+    yield "attractor_rollout", "k_below_32_bit_range", call(11, 1, attr(arr(2, 5, fill=1.5), -3e9), 11, 3)
     yield "attractor_rollout", "no_dimensions_huge_forcing", call(11, 3, attr(arr(0, HUGE), 3), 11, 3)
     yield "attractor_rollout", "outputs_too_large", call(11, 1, attr(arr(HUGE, 0), 2), 11, 3)
+    yield "attractor_rollout", "empty_forcing_2_40", call(11, 2, attr(arr(0, 2**40), 3), 11, 3)
+    yield "attractor_rollout", "second_allocation_fails", call(
+        11, 3, attr(arr(2, 5, fill=1.5), 6), 11, 3, host=0x08 | 1)
     yield "attractor_rollout", "int8_forcing", call(11, 1, attr(arr(2, 5, cls="int8"), 3), 11, 3)
 
 
