@@ -8,8 +8,9 @@
 #
 # Environment: FUZZ_PARALLEL=n runs n modules at once (default 1); each
 # module's fuzzer runs on one core.  FUZZ_MODULES="a b" limits the run to
-# those modules.  New corpus entries go to build-fuzz/fuzz-corpus/<module>/
-# (kept between runs), findings to build-fuzz/fuzz-findings/<module>/; the
+# those modules; FUZZ_BUILD_DIR another build tree (default build-fuzz/).
+# New corpus entries go to <tree>/fuzz-corpus/<module>/
+# (kept between runs), findings to <tree>/fuzz-findings/<module>/; the
 # committed seeds in tests/fuzz/corpus/ are read, never written.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages
@@ -17,7 +18,7 @@ ensure_packages
 seconds=${1:-30}
 parallel=${FUZZ_PARALLEL:-1}
 build_jobs=$(( jobs < 8 ? jobs : 8 ))
-dir="$repo_root/build-fuzz"
+dir=${FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
 
 CC=clang CXX=clang++ cmake -S "$repo_root" -B "$dir" -DCHAIN_FUZZ=ON -DCHAIN_WITH_OCTAVE=OFF \
   -DCHAIN_BUILD_TESTS=OFF -DCHAIN_BUILD_BENCHMARKS=OFF >/dev/null

@@ -97,6 +97,9 @@ def seeds():
                                           col(1, 2, 3, 4), scalar(dt)]
     yield "chain4_rollout_many", "valid_three_samples", call(
         9, 1, many(arr(8, 3, fill=0.25), arr(4, 3, fill=0.5), 0.01, 0.001), 9, 1)
+    yield "chain4_rollout_many", "valid_nine_samples", call(
+        9, 1, many(arr(8, 9, [0.25 * (k % 7) - 0.5 for k in range(72)]),
+                   arr(4, 9, [0.5 * (k % 5) - 1 for k in range(36)]), 0.02, 0.001), 9, 1)
     yield "chain4_rollout_many", "acceleration_mode", call(
         9, 0, many(arr(8, 2, fill=0.5), arr(4, 2, fill=-1), 1.0005, 0.01), 9, 1)
     yield "chain4_rollout_many", "no_samples", call(
