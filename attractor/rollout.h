@@ -10,11 +10,20 @@
 #pragma once
 
 #include "attractor/attractor.h"
+#include "common/interrupt_poll.h"
 
 namespace attractor {
 
-// positions and velocities are dims x points, column-major.  Column 0 holds
-// y0 and yd0; column c (c = 1 .. points - 1) follows from column c - 1 with
+// Whether the velocities of every time point are kept, or only those of the
+// latest one (a caller that does not return them): column c of the
+// velocities needs only column c - 1, so one column of dims values can hold
+// them all in turn, with the same arithmetic.
+enum class Velocities { kAllColumns, kLatestColumn };
+
+// positions are dims x points, column-major; velocities likewise, or a
+// single column of dims values with Velocities::kLatestColumn, which ends
+// holding the last time point's.  Column 0 holds y0 and yd0; column c
+// (c = 1 .. points - 1) follows from column c - 1 with
 //   r  = points - c
 //   gi = goal[j] - (dt * (tau * goalVelocity[j])) * r
 //   fi = forcing(j, c - 1) while c < forcingColumns, else 0
@@ -25,8 +34,15 @@ namespace attractor {
 // each operation rounded on its own, in exactly this order.  goal,
 // goalVelocity, amplitudes and forcing are read only when points >= 2, and
 // of forcing only the columns 0 .. min(forcingColumns, points) - 2.
-inline void rollout(int dims, int points, const double* y0, const double* yd0,
-                    const AttractorParameters& p, double* positions, double* velocities) {
+//
+// interrupted (common/interrupt_poll.h) is asked every kInterruptPollUnits
+// units, a unit being one dimension of one time step.  Returns false when
+// it answered true: the loop stopped there and the outputs hold partial
+// results.  Returns true otherwise.
+inline bool rollout(int dims, int points, const double* y0, const double* yd0,
+                    const AttractorParameters& p, double* positions, double* velocities,
+                    Velocities kept = Velocities::kAllColumns,
+                    common::InterruptPoll interrupted = nullptr) {
   const double* goal = p.goal;
   const double* goalVelocity = p.goalVelocity;
   const double alpha = p.alpha, beta = p.beta;
@@ -34,30 +50,40 @@ inline void rollout(int dims, int points, const double* y0, const double* yd0,
   const int forcingColumns = p.forcingColumns;
   const double* amplitudes = p.amplitudes;
   const double tau = p.tau, dt = p.dt;
-  if (points < 1 || dims < 1) return;
+  if (points < 1 || dims < 1) return true;
   for (int j = 0; j < dims; ++j) {
     positions[j] = y0[j];
     velocities[j] = yd0[j];
   }
   const long stride = dims;
+  const long velocityStride = kept == Velocities::kAllColumns ? stride : 0;
+  common::InterruptBudget budget(interrupted);
   for (int c = 1; c < points; ++c) {
     const double remaining = static_cast<double>(points - c);
     const bool forced = c < forcingColumns;
     const double* x = positions + (c - 1) * stride;
-    const double* v = velocities + (c - 1) * stride;
+    // With one column kept, v and vNext are the same storage: element j is
+    // read before it is overwritten, and no other element is involved.
+    const double* v = velocities + (c - 1) * velocityStride;
     const long in = (c - 1) * stride;
     double* xNext = positions + c * stride;
-    double* vNext = velocities + c * stride;
-    for (int j = 0; j < dims; ++j) {
-      const double scaledGoalVelocity = tau * goalVelocity[j];
-      const double gi = goal[j] - (dt * scaledGoalVelocity) * remaining;
-      const double fi = forced ? forcing[in + j] : 0.0;
-      const double a = ((gi - x[j]) * beta + (scaledGoalVelocity - v[j]) / tau) * alpha +
-                       fi * amplitudes[j];
-      vNext[j] = ((a * tau) * tau) * dt + v[j];
-      xNext[j] = vNext[j] * dt + x[j];
+    double* vNext = velocities + c * velocityStride;
+    for (int j = 0; j < dims;) {
+      const int begin = j;
+      const int end = begin + budget.stretch(dims - begin);
+      for (; j < end; ++j) {
+        const double scaledGoalVelocity = tau * goalVelocity[j];
+        const double gi = goal[j] - (dt * scaledGoalVelocity) * remaining;
+        const double fi = forced ? forcing[in + j] : 0.0;
+        const double a = ((gi - x[j]) * beta + (scaledGoalVelocity - v[j]) / tau) * alpha +
+                         fi * amplitudes[j];
+        vNext[j] = ((a * tau) * tau) * dt + v[j];
+        xNext[j] = vNext[j] * dt + x[j];
+      }
+      if (budget.spend(end - begin)) return false;
     }
   }
+  return true;
 }
 
 }  // namespace attractor

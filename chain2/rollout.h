@@ -12,6 +12,7 @@
 
 #include "chain2/chain2.h"
 #include "chain2/forward_theta1.h"
+#include "common/interrupt_poll.h"
 
 namespace chain2 {
 
@@ -39,28 +40,39 @@ inline double limitedTorque(double torque, double angle, double rate, double bou
 //            none runs); state mode: q1, qd1, q2, qd2, 0, 0 after it.
 // theta1 is carried across the sub-steps and q1 = theta1 - pi written at
 // the end.
-inline void rollout(const double* state, const double* torques, int nsteps,
+//
+// interrupted (common/interrupt_poll.h) is asked every kInterruptPollUnits
+// sub-steps.  Returns false when it answered true: the loop stopped there
+// and nothing was written to `out`.  Returns true otherwise.
+inline bool rollout(const double* state, const double* torques, int nsteps,
                     bool accelerationMode, double dt, const ChainParameters& p,
-                    const double* limits, const double* gains, double* out) {
+                    const double* limits, const double* gains, double* out,
+                    common::InterruptPoll interrupted = nullptr) {
   using common::kPi;
   // theta1, qd1, q2, qd2: the first angle is carried in the model's frame.
   double x[4] = {kPi + state[0], state[1], state[2], state[3]};
   double qdd[2] = {NAN, NAN};
   const KernelConstants k = kernelConstants(p);  // the same for every sub-step
-  for (int step = 0; step < nsteps; ++step) {
-    double effective[2] = {torques[0], torques[1]};
-    if (limits) {
-      effective[0] = limitedTorque(torques[0], x[0], x[1], limits[0], limits[1], gains[0],
-                                   gains[1]);
-      effective[1] = limitedTorque(torques[1], x[2], x[3], limits[2], limits[3], gains[2],
-                                   gains[3]);
+  common::InterruptBudget budget(interrupted);
+  for (int step = 0; step < nsteps;) {
+    const int begin = step;
+    const int end = begin + budget.stretch(nsteps - begin);
+    for (; step < end; ++step) {
+      double effective[2] = {torques[0], torques[1]};
+      if (limits) {
+        effective[0] = limitedTorque(torques[0], x[0], x[1], limits[0], limits[1], gains[0],
+                                     gains[1]);
+        effective[1] = limitedTorque(torques[1], x[2], x[3], limits[2], limits[3], gains[2],
+                                     gains[3]);
+      }
+      forwardTheta1(x, effective, k, qdd);
+      // Explicit Euler: each angle moves with its rate from before the step.
+      x[0] = dt * x[1] + x[0];
+      x[1] = dt * qdd[0] + x[1];
+      x[2] = dt * x[3] + x[2];
+      x[3] = dt * qdd[1] + x[3];
     }
-    forwardTheta1(x, effective, k, qdd);
-    // Explicit Euler: each angle moves with its rate from before the step.
-    x[0] = dt * x[1] + x[0];
-    x[1] = dt * qdd[0] + x[1];
-    x[2] = dt * x[3] + x[2];
-    x[3] = dt * qdd[1] + x[3];
+    if (budget.spend(end - begin)) return false;
   }
 
   if (accelerationMode) {
@@ -74,6 +86,7 @@ inline void rollout(const double* state, const double* torques, int nsteps,
     out[4] = 0.0;
     out[5] = 0.0;
   }
+  return true;
 }
 
 }  // namespace chain2

@@ -12,6 +12,7 @@
 
 #include "chain4/chain4.h"
 #include "chain4/solve.h"
+#include "common/interrupt_poll.h"
 
 namespace chain4 {
 
@@ -27,9 +28,18 @@ namespace chain4 {
 // comes back through pi + q1 - pi and the never-computed accelerations and
 // passive torques are NaN.  samples * 12 must fit an int.
 // nsteps and accelerationMode come from common/rollout_schedule.h.
-inline void rolloutMany(int samples, const double* states, const double* torques, int nsteps,
+//
+// interrupted (common/interrupt_poll.h) is asked every kInterruptPollUnits
+// units, a unit being one sub-step of one sample and, so that a batch of
+// samples without sub-steps is polled too, the writing of one sample's
+// block.  Returns false when it answered true: the loop stopped there and
+// `out` holds partial results.  Returns true when every sample is done.
+// With a budget instead of a poll, the units are counted in that budget,
+// which the caller shares with other loops of the same call (the lane
+// paths, chain4/rollout_many_paths.h).
+inline bool rolloutMany(int samples, const double* states, const double* torques, int nsteps,
                         bool accelerationMode, double dt, const ChainParameters& p,
-                        double* out) {
+                        double* out, common::InterruptBudget& budget) {
   using common::kPi;
   double r[4], negDamping[4];
   linkCentres(p, r);
@@ -49,21 +59,26 @@ inline void rolloutMany(int samples, const double* states, const double* torques
       LinkConstants c;
       linkConstantsFromCentres(p, r, &c);
       double n[4], qdStart[4];
-      for (int step = 0; step < nsteps; ++step) {
-        forwardTheta1(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
-        qdStart[0] = qd[0];
-        qdStart[1] = qd[1];
-        qdStart[2] = qd[2];
-        qdStart[3] = qd[3];
-        // Explicit Euler: angles advance with the rates at the sub-step's start.
-        theta1 = theta1 + dt * qd[0];
-        q2 = q2 + dt * qd[1];
-        q3 = q3 + dt * qd[2];
-        q4 = q4 + dt * qd[3];
-        qd[0] = qd[0] + dt * qdd[0];
-        qd[1] = qd[1] + dt * qdd[1];
-        qd[2] = qd[2] + dt * qdd[2];
-        qd[3] = qd[3] + dt * qdd[3];
+      for (int step = 0; step < nsteps;) {
+        const int begin = step;
+        const int end = begin + budget.stretch(nsteps - begin);
+        for (; step < end; ++step) {
+          forwardTheta1(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
+          qdStart[0] = qd[0];
+          qdStart[1] = qd[1];
+          qdStart[2] = qd[2];
+          qdStart[3] = qd[3];
+          // Explicit Euler: angles advance with the rates at the sub-step's start.
+          theta1 = theta1 + dt * qd[0];
+          q2 = q2 + dt * qd[1];
+          q3 = q3 + dt * qd[2];
+          q4 = q4 + dt * qd[3];
+          qd[0] = qd[0] + dt * qdd[0];
+          qd[1] = qd[1] + dt * qdd[1];
+          qd[2] = qd[2] + dt * qdd[2];
+          qd[3] = qd[3] + dt * qdd[3];
+        }
+        if (budget.spend(end - begin)) return false;
       }
       for (int k = 0; k < 4; ++k) passive[k] = negDamping[k] * qdStart[k] - n[k];
     }
@@ -83,7 +98,16 @@ inline void rolloutMany(int samples, const double* states, const double* torques
       block[7] = qd[3];
       for (int k = 0; k < 4; ++k) block[8 + k] = passive[k];
     }
+    if (budget.spend(1)) return false;
   }
+  return true;
+}
+
+inline bool rolloutMany(int samples, const double* states, const double* torques, int nsteps,
+                        bool accelerationMode, double dt, const ChainParameters& p,
+                        double* out, common::InterruptPoll interrupted = nullptr) {
+  common::InterruptBudget budget(interrupted);
+  return rolloutMany(samples, states, torques, nsteps, accelerationMode, dt, p, out, budget);
 }
 
 }  // namespace chain4

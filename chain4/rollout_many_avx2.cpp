@@ -18,11 +18,12 @@ namespace lanes {
 
 typedef double Lanes4 __attribute__((vector_size(32)));
 
-void rolloutGroupsAvx2(int groups, const double* states, const double* torques, int nsteps,
+bool rolloutGroupsAvx2(int groups, const double* states, const double* torques, int nsteps,
                        bool accelerationMode, double dt, const LinkConstants& c,
-                       const double negDamping[4], double* out) {
-  rolloutGroups<Lanes4>(groups, states, torques, nsteps, accelerationMode, dt, c, negDamping,
-                        out);
+                       const double negDamping[4], double* out,
+                       common::InterruptBudget& budget) {
+  return rolloutGroups<Lanes4>(groups, states, torques, nsteps, accelerationMode, dt, c,
+                                negDamping, out, budget);
 }
 
 }  // namespace lanes

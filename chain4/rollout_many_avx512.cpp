@@ -18,11 +18,12 @@ namespace lanes {
 
 typedef double Lanes8 __attribute__((vector_size(64)));
 
-void rolloutGroupsAvx512(int groups, const double* states, const double* torques, int nsteps,
+bool rolloutGroupsAvx512(int groups, const double* states, const double* torques, int nsteps,
                          bool accelerationMode, double dt, const LinkConstants& c,
-                         const double negDamping[4], double* out) {
-  rolloutGroups<Lanes8>(groups, states, torques, nsteps, accelerationMode, dt, c, negDamping,
-                        out);
+                         const double negDamping[4], double* out,
+                         common::InterruptBudget& budget) {
+  return rolloutGroups<Lanes8>(groups, states, torques, nsteps, accelerationMode, dt, c,
+                                negDamping, out, budget);
 }
 
 }  // namespace lanes

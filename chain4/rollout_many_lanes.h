@@ -178,12 +178,15 @@ CHAIN4_LANE_KERNEL void solve(const Terms<V>& M, const V b[4], V qdd[4]) {
 
 // Rolls groups * W samples, group by group, as chain4::rolloutMany rolls
 // each of them (same arguments, except that the parameter-only
-// quantities come formed: c the link constants, negDamping -d_k).
+// quantities come formed: c the link constants, negDamping -d_k), and
+// counts its work in `budget` as that loop does, a sub-step of a group
+// being W units and a group's blocks W more.  False: the budget's poll
+// asked to stop, and the loop stopped there.
 template <typename V>
-CHAIN4_LANE_KERNEL void rolloutGroups(int groups, const double* states, const double* torques,
+CHAIN4_LANE_KERNEL bool rolloutGroups(int groups, const double* states, const double* torques,
                                       int nsteps, bool accelerationMode, double dt,
-                                      const LinkConstants& c,
-                                      const double negDamping[4], double* out) {
+                                      const LinkConstants& c, const double negDamping[4],
+                                      double* out, common::InterruptBudget& budget) {
   constexpr int W = sizeof(V) / sizeof(double);
   const double nan = NAN;
   for (int group = 0; group < groups; ++group) {
@@ -213,35 +216,40 @@ CHAIN4_LANE_KERNEL void rolloutGroups(int groups, const double* states, const do
 
     if (nsteps > 0) {
       V n[4], qdStart[4];
-      for (int step = 0; step < nsteps; ++step) {
-        store(angle[0], theta1);
-        store(angle[1], q2);
-        store(angle[2], q3);
-        store(angle[3], q4);
-        for (int i = 0; i < W; ++i)
-          for (int k = 0; k < 4; ++k) sincos(angle[k][i], &sine[k][i], &cosine[k][i]);
+      for (int left = nsteps; left > 0;) {
+        const int stretch = budget.stretch(left, W);
+        left -= stretch;
+        for (int step = 0; step < stretch; ++step) {
+          store(angle[0], theta1);
+          store(angle[1], q2);
+          store(angle[2], q3);
+          store(angle[3], q4);
+          for (int i = 0; i < W; ++i)
+            for (int k = 0; k < 4; ++k) sincos(angle[k][i], &sine[k][i], &cosine[k][i]);
 
-        Terms<V> M;
-        terms(load<V>(sine[0]), load<V>(cosine[0]), load<V>(sine[1]), load<V>(cosine[1]),
-              load<V>(sine[2]), load<V>(cosine[2]), load<V>(sine[3]), load<V>(cosine[3]), qd,
-              c, &M);
-        const V b[4] = {(tauV[0] + negDamping[0] * qd[0]) - M.n[0],
-                        (tauV[1] + negDamping[1] * qd[1]) - M.n[1],
-                        (tauV[2] + negDamping[2] * qd[2]) - M.n[2],
-                        (tauV[3] + negDamping[3] * qd[3]) - M.n[3]};
-        solve(M, b, qdd);
-        for (int k = 0; k < 4; ++k) {
-          n[k] = M.n[k];
-          qdStart[k] = qd[k];
+          Terms<V> M;
+          terms(load<V>(sine[0]), load<V>(cosine[0]), load<V>(sine[1]), load<V>(cosine[1]),
+                load<V>(sine[2]), load<V>(cosine[2]), load<V>(sine[3]), load<V>(cosine[3]), qd,
+                c, &M);
+          const V b[4] = {(tauV[0] + negDamping[0] * qd[0]) - M.n[0],
+                          (tauV[1] + negDamping[1] * qd[1]) - M.n[1],
+                          (tauV[2] + negDamping[2] * qd[2]) - M.n[2],
+                          (tauV[3] + negDamping[3] * qd[3]) - M.n[3]};
+          solve(M, b, qdd);
+          for (int k = 0; k < 4; ++k) {
+            n[k] = M.n[k];
+            qdStart[k] = qd[k];
+          }
+          theta1 = theta1 + dt * qd[0];
+          q2 = q2 + dt * qd[1];
+          q3 = q3 + dt * qd[2];
+          q4 = q4 + dt * qd[3];
+          qd[0] = qd[0] + dt * qdd[0];
+          qd[1] = qd[1] + dt * qdd[1];
+          qd[2] = qd[2] + dt * qdd[2];
+          qd[3] = qd[3] + dt * qdd[3];
         }
-        theta1 = theta1 + dt * qd[0];
-        q2 = q2 + dt * qd[1];
-        q3 = q3 + dt * qd[2];
-        q4 = q4 + dt * qd[3];
-        qd[0] = qd[0] + dt * qdd[0];
-        qd[1] = qd[1] + dt * qdd[1];
-        qd[2] = qd[2] + dt * qdd[2];
-        qd[3] = qd[3] + dt * qdd[3];
+        if (budget.spend(static_cast<long>(stretch) * W)) return false;
       }
       for (int k = 0; k < 4; ++k) passive[k] = negDamping[k] * qdStart[k] - n[k];
     }
@@ -269,7 +277,9 @@ CHAIN4_LANE_KERNEL void rolloutGroups(int groups, const double* states, const do
         }
       }
     }
+    if (budget.spend(W)) return false;
   }
+  return true;
 }
 
 #undef CHAIN4_LANE_KERNEL

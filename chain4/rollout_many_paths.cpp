@@ -45,14 +45,16 @@ static bool holdsNan(const double* v, int count) {
   return nan;
 }
 
-void rolloutMany(LanePath path, int samples, const double* states, const double* torques,
+bool rolloutMany(LanePath path, int samples, const double* states, const double* torques,
                  int nsteps, bool accelerationMode, double dt, const ChainParameters& p,
-                 double* out) {
+                 double* out, common::InterruptPoll interrupted) {
   if (!lanePathRuns(path)) path = LanePath::scalar;
   const int width = path == LanePath::avx512 ? 8 : path == LanePath::avx2 ? 4 : 1;
   // Without a sub-step there is nothing to advance in lanes.
   const int groups = width > 1 && samples > 0 && nsteps > 0 ? samples / width : 0;
   const int block = accelerationMode ? 4 : 12;
+  // One count of work for the lanes and the scalar loop alike.
+  common::InterruptBudget budget(interrupted);
   if (groups > 0) {
     // The same parameter-only quantities as the scalar loop forms.
     double r[4], negDamping[4];
@@ -60,12 +62,13 @@ void rolloutMany(LanePath path, int samples, const double* states, const double*
     negatedDamping(p.damping, negDamping);
     LinkConstants c;
     linkConstantsFromCentres(p, r, &c);
-    if (path == LanePath::avx512)
-      lanes::rolloutGroupsAvx512(groups, states, torques, nsteps, accelerationMode, dt, c,
-                                 negDamping, out);
-    else
-      lanes::rolloutGroupsAvx2(groups, states, torques, nsteps, accelerationMode, dt, c,
-                               negDamping, out);
+    const bool finished =
+        path == LanePath::avx512
+            ? lanes::rolloutGroupsAvx512(groups, states, torques, nsteps, accelerationMode, dt,
+                                         c, negDamping, out, budget)
+            : lanes::rolloutGroupsAvx2(groups, states, torques, nsteps, accelerationMode, dt, c,
+                                       negDamping, out, budget);
+    if (!finished) return false;
     // Every value that is not a NaN has the scalar loop's bits already.  A
     // NaN's sign and payload, though, come from whichever operand the
     // instruction takes first when two NaNs meet, and the compiler orders
@@ -73,13 +76,14 @@ void rolloutMany(LanePath path, int samples, const double* states, const double*
     // lane code alike; so a sample whose block holds a NaN is rolled again
     // by the scalar loop itself.
     for (int j = 0; j < groups * width; ++j)
-      if (holdsNan(out + block * j, block))
-        rolloutMany(1, states + 8 * j, torques + 4 * j, nsteps, accelerationMode, dt, p,
-                    out + block * j);
+      if (holdsNan(out + block * j, block) &&
+          !rolloutMany(1, states + 8 * j, torques + 4 * j, nsteps, accelerationMode, dt, p,
+                       out + block * j, budget))
+        return false;
   }
   const int done = groups * width;
-  rolloutMany(samples - done, states + 8 * done, torques + 4 * done, nsteps, accelerationMode,
-              dt, p, out + block * done);
+  return rolloutMany(samples - done, states + 8 * done, torques + 4 * done, nsteps,
+                     accelerationMode, dt, p, out + block * done, budget);
 }
 
 }  // namespace chain4

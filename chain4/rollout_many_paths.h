@@ -5,6 +5,7 @@
 #pragma once
 
 #include "chain4/chain4.h"
+#include "common/interrupt_poll.h"
 
 namespace chain4 {
 
@@ -23,9 +24,12 @@ const char* lanePathName(LanePath path);
 // bit, NaNs included) on `path`; a path this CPU does not run falls back to
 // the scalar loop.  The scalar loop also takes the samples beyond the last
 // full group of lanes, every sample when nsteps <= 0, and every sample
-// whose block comes out of the lanes holding a NaN.
-void rolloutMany(LanePath path, int samples, const double* states, const double* torques,
+// whose block comes out of the lanes holding a NaN.  The poll `interrupted`
+// is asked as the scalar loop asks it, every kInterruptPollUnits units of
+// work counted across all of these; false: it asked to stop, and the call
+// stopped there with `out` holding partial results.
+bool rolloutMany(LanePath path, int samples, const double* states, const double* torques,
                  int nsteps, bool accelerationMode, double dt, const ChainParameters& p,
-                 double* out);
+                 double* out, common::InterruptPoll interrupted = nullptr);
 
 }  // namespace chain4

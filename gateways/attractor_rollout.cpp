@@ -4,8 +4,11 @@
 // primitive attractors integrated by semi-implicit Euler, with the forcing
 // matrix F (D x NF) consumed one column per step; Z is D x K zeros.
 #include <stdint.h>
+#include <stdio.h>
 
 #include "attractor/rollout.h"
+#include "platform/host_interrupt.h"
+#include "platform/host_memory.h"
 #include "platform/mex_args.h"
 
 static const char kModule[] = "attractor_rollout";
@@ -42,14 +45,44 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   p.dt = realScalarInput(kModule, prhs, 10, "dt");
 
   // All three are computed; each goes only into a slot the caller provides.
-  // Unrequested velocities are still needed by the recurrence and freed
-  // after it; unrequested zeros are never made.
+  // Unrequested velocities are still needed by the recurrence, which then
+  // keeps only the latest column of them, freed after it; unrequested
+  // zeros are never made.
+  const bool velocitiesReturned = nlhs >= 2;
+  const size_t outputCount = 1 + (nlhs >= 2 ? 1 : 0) + (nlhs >= 3 ? 1 : 0);
+  const size_t outputBytes =
+      bytesTimes(static_cast<size_t>(dims) * static_cast<size_t>(points), sizeof(double));
+
+  // Outputs that cannot fit beside the inputs (and, in Octave, the copy the
+  // host makes on return) are refused before anything is made.
+  WorkingSet set;
+  set.inputBytes = 0;
+  const int arrayInputs[] = {0, 1, 2, 3, 6, 7};  // y0, yd0, g, gd, F, w
+  for (int k : arrayInputs) {
+    set.inputBytes = bytesPlus(set.inputBytes,
+                               bytesTimes(mxGetNumberOfElements(prhs[k]), sizeof(double)));
+  }
+  set.outputBytes = bytesTimes(outputBytes, outputCount);
+  set.scratchBytes = velocitiesReturned ? 0 : bytesTimes(static_cast<size_t>(dims), sizeof(double));
+  char what[200];
+  snprintf(what, sizeof what,
+           "The call for D x K = %d x %d (D the rows of input 7, F; K input 11), with its "
+           "inputs and %zu output%s of D x K values,", dims, points, outputCount,
+           outputCount == 1 ? "" : "s");
+  requireWorkingSetFits(kModule, what, set);
+
   mxArray* positions = createRealMatrix(dims, points);
-  mxArray* velocities = createRealMatrix(dims, points);
+  mxArray* velocities = createRealMatrix(dims, velocitiesReturned || points < 1 ? points : 1);
   plhs[0] = positions;
-  if (nlhs >= 2) plhs[1] = velocities;
+  if (velocitiesReturned) plhs[1] = velocities;
   if (nlhs >= 3) plhs[2] = createRealMatrix(dims, points);
 
-  attractor::rollout(dims, points, y0, yd0, p, mxGetPr(positions), mxGetPr(velocities));
-  if (nlhs < 2) mxDestroyArray(velocities);
+  // Ctrl-C stops a long rollout; the outputs are then freed with the error.
+  if (!attractor::rollout(dims, points, y0, yd0, p, mxGetPr(positions), mxGetPr(velocities),
+                          velocitiesReturned ? attractor::Velocities::kAllColumns
+                                             : attractor::Velocities::kLatestColumn,
+                          &hostInterruptPending)) {
+    raiseInterrupted(kModule);
+  }
+  if (!velocitiesReturned) mxDestroyArray(velocities);
 }

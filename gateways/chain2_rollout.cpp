@@ -13,6 +13,7 @@
 // (spring and damper gain per joint).
 #include "chain2/rollout.h"
 #include "common/rollout_schedule.h"
+#include "platform/host_interrupt.h"
 #include "platform/mex_args.h"
 
 static const char kModule[] = "chain2_rollout";
@@ -48,6 +49,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const int nsteps = common::rolloutStepCount(T, dt);
   const bool accelerationMode = common::rolloutAccelerationMode(T);
   plhs[0] = createRealMatrix(accelerationMode ? 2 : 6, 1);
-  chain2::rollout(state, torques, nsteps, accelerationMode, dt, p, limits, gains,
-                  mxGetPr(plhs[0]));
+  // Ctrl-C stops a long rollout; the output is then freed with the error.
+  if (!chain2::rollout(state, torques, nsteps, accelerationMode, dt, p, limits, gains,
+                       mxGetPr(plhs[0]), &hostInterruptPending)) {
+    raiseInterrupted(kModule);
+  }
 }

@@ -5,8 +5,12 @@
 // (4 x N).  Returns one column: 12 values per sample (final state, then the
 // passive torques of the last sub-step), or, when T is 1 within 0.001, the
 // 4 accelerations of each sample's last sub-step.
+#include <stdio.h>
+
 #include "chain4/rollout_many_paths.h"
 #include "common/rollout_schedule.h"
+#include "platform/host_interrupt.h"
+#include "platform/host_memory.h"
 #include "platform/mex_args.h"
 
 static const char kModule[] = "chain4_rollout_many";
@@ -38,8 +42,26 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   const int nsteps = common::rolloutStepCount(T, dt);
   const bool accelerationMode = common::rolloutAccelerationMode(T);
 
-  plhs[0] = createRealMatrix((accelerationMode ? 4 : 12) * n, 1);
-  // Several samples at a time on the widest lanes this CPU runs.
-  chain4::rolloutMany(chain4::fastestLanePath(), n, states, torques, nsteps, accelerationMode,
-                      dt, p, mxGetPr(plhs[0]));
+  const int outputValues = (accelerationMode ? 4 : 12) * n;
+
+  // A batch whose output cannot fit beside its inputs (and, in Octave, the
+  // copy the host makes on return) is refused before anything is made.
+  WorkingSet set;
+  set.inputBytes = bytesTimes(
+      bytesPlus(mxGetNumberOfElements(prhs[0]), mxGetNumberOfElements(prhs[1])), sizeof(double));
+  set.outputBytes = bytesTimes(static_cast<size_t>(outputValues), sizeof(double));
+  set.scratchBytes = 0;
+  char what[160];
+  snprintf(what, sizeof what,
+           "The call for N = %d samples (the columns of input 1, states), with its inputs and "
+           "its %d output values,", n, outputValues);
+  requireWorkingSetFits(kModule, what, set);
+
+  plhs[0] = createRealMatrix(outputValues, 1);
+  // Several samples at a time on the widest lanes this CPU runs.  Ctrl-C
+  // stops a long batch; the output is then freed with the error.
+  if (!chain4::rolloutMany(chain4::fastestLanePath(), n, states, torques, nsteps,
+                           accelerationMode, dt, p, mxGetPr(plhs[0]), &hostInterruptPending)) {
+    raiseInterrupted(kModule);
+  }
 }

@@ -34,10 +34,12 @@
 // it.
 #pragma once
 
+#include "common/interrupt_poll.h"
+
 // Units of work (see above) a loop may run between two polls.  Loops in the
-// model folders cannot include this header: they keep the same number in
-// common/ beside the loop that polls.
-constexpr long kInterruptPollSubsteps = 4096;
+// model folders cannot include this header: they count them with
+// common/interrupt_poll.h, which holds the number.
+constexpr long kInterruptPollSubsteps = common::kInterruptPollUnits;
 
 // True when an interrupt is pending for the current call.  Does not clear
 // it.  In Octave it also lets Octave act on any other signal it caught

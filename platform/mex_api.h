@@ -43,7 +43,7 @@ mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity);
 // Frees an array the gateway made that is not handed back as an output.
 void mxDestroyArray(mxArray* array);
 
-// Used by the input checks only.
+// Used by the input checks and the working-set check only.
 size_t mxGetNumberOfElements(const mxArray* array);
 bool mxIsDouble(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
