@@ -59,10 +59,10 @@ inline bool rolloutMany(int samples, const double* states, const double* torques
       LinkConstants c;
       linkConstantsFromCentres(p, r, &c);
       double n[4], qdStart[4];
-      for (int step = 0; step < nsteps;) {
-        const int begin = step;
-        const int end = begin + budget.stretch(nsteps - begin);
-        for (; step < end; ++step) {
+      for (int left = nsteps; left > 0;) {
+        const int stretch = budget.stretch(left);
+        left -= stretch;
+        for (int step = 0; step < stretch; ++step) {
           forwardTheta1(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
           qdStart[0] = qd[0];
           qdStart[1] = qd[1];
@@ -78,7 +78,7 @@ inline bool rolloutMany(int samples, const double* states, const double* torques
           qd[2] = qd[2] + dt * qdd[2];
           qd[3] = qd[3] + dt * qdd[3];
         }
-        if (budget.spend(end - begin)) return false;
+        if (budget.spend(stretch)) return false;
       }
       for (int k = 0; k < 4; ++k) passive[k] = negDamping[k] * qdStart[k] - n[k];
     }

@@ -81,6 +81,14 @@ void standinFailAllocationAfter(long allocations);
 // as Ctrl-C does in MATLAB.
 void standinSetInterruptPending(bool pending);
 
+// Raises the pending interrupt once utIsInterruptPending has been asked
+// `count` more times, on that query (0: on the next one); a negative count
+// cancels.  As a Ctrl-C pressed while a module polls.
+void standinInterruptAfterQueries(long count);
+
+// How many times utIsInterruptPending has been asked so far.
+long standinInterruptQueries(void);
+
 }  // extern "C"
 
 // What mexErrMsgIdAndTxt throws in the stand-in; the host catches it.

@@ -29,6 +29,11 @@ inline std::function<void()> failAllocationAfter(long allocations) {
 inline std::function<void()> interruptPending() {
   return [] { standinSetInterruptPending(true); };
 }
+// Ctrl-C pressed while the module polls: the interrupt comes up at the
+// module's `queries`-th poll (1: the first).
+inline std::function<void()> interruptAtQuery(long queries) {
+  return [queries] { standinInterruptAfterQueries(queries - 1); };
+}
 inline std::function<void()> hostAsIs() {
   return [] {};
 }
@@ -47,6 +52,7 @@ inline void expectHostFailuresRaise(const MexModule& module,
     const CallResult r = module.call(failure.nlhs, in);
     const bool stillPending = utIsInterruptPending();
     standinFailAllocationAfter(-1);
+    standinInterruptAfterQueries(-1);
     standinSetInterruptPending(false);
     ASSERT_TRUE(r.raised);
     EXPECT_EQ(r.errorId, failure.id);
