@@ -71,8 +71,12 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
            outputCount == 1 ? "" : "s");
   requireWorkingSetFits(kModule, what, set);
 
-  mxArray* positions = createRealMatrix(dims, points);
-  mxArray* velocities = createRealMatrix(dims, velocitiesReturned || points < 1 ? points : 1);
+  // The recurrence writes every element of Y and of the velocities (column
+  // 0 from y0 and yd0, the others from their predecessors) before the call
+  // returns; an interrupted call returns neither.
+  mxArray* positions = createFilledRealMatrix(dims, points);
+  mxArray* velocities =
+      createFilledRealMatrix(dims, velocitiesReturned || points < 1 ? points : 1);
   plhs[0] = positions;
   if (velocitiesReturned) plhs[1] = velocities;
   if (nlhs >= 3) plhs[2] = createRealMatrix(dims, points);

@@ -18,6 +18,15 @@ inline mxArray* createRealMatrix(int rows, int cols) {
   return mxCreateDoubleMatrix(rows, cols, mxREAL);
 }
 
+// As createRealMatrix, for an array the caller writes in full before
+// anyone reads it: Octave then leaves its memory untouched, so that the
+// pages of a large output are first touched by the loop that fills it,
+// which polls for interrupts, rather than by Octave's zero fill, which
+// does not.
+inline mxArray* createFilledRealMatrix(int rows, int cols) {
+  return mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
+}
+
 // An array's dimension count (two or more); its first min(count, capacity)
 // extents go to `extents`.
 inline size_t arrayDimensions(const mxArray* array, size_t* extents, size_t capacity) {
@@ -69,6 +78,12 @@ bool utSetInterruptPending(bool pending);
 }  // extern "C"
 
 inline mxArray* createRealMatrix(int rows, int cols) {
+  return mxCreateDoubleMatrix_700(rows, cols, mxREAL);
+}
+
+// For an array the caller writes in full before anyone reads it (see the
+// Octave flavour); here simply zeroed.
+inline mxArray* createFilledRealMatrix(int rows, int cols) {
   return mxCreateDoubleMatrix_700(rows, cols, mxREAL);
 }
 

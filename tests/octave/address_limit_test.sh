@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# address_limit_test.sh OCTAVE_CLI MODULE_DIR
+# Runs octave-cli under a 3 GB address-space limit and makes calls whose
+# outputs this machine could hold but the limit cannot: whatever Octave
+# raises (while the module creates an output, or while Octave copies it on
+# return) must be caught by try/catch, and the same session must then give
+# the right answer.  Octave 7 under such a limit may hang on its way out
+# after the script has finished, so the test reads the output and ends
+# Octave itself.
+set -u
+octave=$1 modules=$2
+work=$(mktemp -d)
+out=$work/output
+pid=
+cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+prlimit --as=3000000000 "$octave" --norc --no-history --no-window-system --eval "
+  addpath('$modules');
+  calls = {@() attractor_rollout(0, 0, 1, 0, 25, 6, 0, 1, 1, 0.001, 2^28), ...
+           @() attractor_rollout(0, 0, 1, 0, 25, 6, 0, 1, 1, 0.001, 2^27), ...
+           @() chain4_rollout_many(zeros(8, 2^23), zeros(4, 2^23), 2, 1:4, 1:4, 1:4, 10, 1:4, 1)};
+  for k = 1:numel(calls)
+    try
+      y = calls{k}();
+      fprintf('RETURNED %d\n', k);
+    catch err
+      fprintf('CAUGHT %d [%s] %s\n', k, err.identifier, err.message);
+    end
+    clear y;
+  end
+  fprintf('CHECK %d\n', isequal(nthargout(2, @attractor_rollout, 0,0,0,0,1,1,[100 200 300],1,1,1,6), [0 100 100 -200 0 0]));
+  fflush(stdout);
+" >"$out" 2>&1 </dev/null &
+pid=$!
+for _ in $(seq 1200); do
+  grep -q '^CHECK' "$out" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+cat "$out"
+[ "$(grep -c '^CAUGHT' "$out")" -eq 3 ] || { echo "expected three caught failures"; exit 1; }
+grep -qx 'CHECK 1' "$out" || { echo "the session did not answer correctly afterwards"; exit 1; }
