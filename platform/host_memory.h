@@ -19,9 +19,8 @@
 //   attractor_rollout (D dimensions, K points, nlhs outputs requested):
 //       inputBytes = d·(numel(F) + numel(y0) + numel(yd0) + numel(g) +
 //       numel(gd) + numel(w)); outputBytes = D·K·d for Y, plus D·K·d for Yd
-//       when nlhs >= 2, plus D·K·d for Z when nlhs >= 3; scratchBytes = D·K·d
-//       for the velocities when nlhs < 2 (D·d once the rollout keeps a single
-//       column of them).
+//       when nlhs >= 2, plus D·K·d for Z when nlhs >= 3; scratchBytes = D·d
+//       for the one column of velocities the rollout keeps when nlhs < 2.
 //   chain4_dynamics_terms, chain2_linearize, chain2_rollout: at most 20
 //       output values and no scratch; nothing to check.
 // Every product through bytesTimes and every sum through bytesPlus, and the
