@@ -63,7 +63,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
                                bytesTimes(mxGetNumberOfElements(prhs[k]), sizeof(double)));
   }
   set.outputBytes = bytesTimes(outputBytes, outputCount);
-  set.scratchBytes = velocitiesReturned ? 0 : bytesTimes(static_cast<size_t>(dims), sizeof(double));
+  set.scratchBytes =
+      velocitiesReturned ? 0 : bytesTimes(static_cast<size_t>(dims), sizeof(double));
   char what[200];
   snprintf(what, sizeof what,
            "The call for D x K = %d x %d (D the rows of input 7, F; K input 11), with its "

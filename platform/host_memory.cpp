@@ -40,12 +40,14 @@ void requireWorkingSetFits(const char* module, const char* what, const WorkingSe
   const size_t needed = workingSetBytes(set, kHostCopiesOutputs);
   const size_t available = machineBytes();
   if (needed <= available) return;
+  const char* copied =
+      kHostCopiesOutputs ? " (the outputs counted twice: the host copies them on return)" : "";
   if (needed == SIZE_MAX) {
     raiseError(module, "tooLarge",
                "%s needs 2^64 bytes or more; this machine has %zu bytes of memory "
-               "and swap.", what, available);
+               "and swap%s.", what, available, copied);
   }
   raiseError(module, "tooLarge",
-             "%s needs %zu bytes; this machine has %zu bytes of memory and swap.", what,
-             needed, available);
+             "%s needs %zu bytes; this machine has %zu bytes of memory and swap%s.", what,
+             needed, available, copied);
 }
