@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "chain4/rollout_many.h"
@@ -134,6 +135,38 @@ TEST_P(LanePaths, EverySampleCountUpToThreeGroupsAndATail) {
                            scalarLoop(s, n, 40, acc, -0.003, kChains[0])));
     }
   }
+}
+
+// A poll that counts its calls and asks to stop at the stopAt-th.
+long polls = 0, stopAt = 0;
+bool countingPoll() { return ++polls == stopAt; }
+
+// The lanes count their work as the scalar loop does (a sub-step of a lane
+// group is one unit per sample), so a batch polls exactly as often on every
+// path, and a poll that asks to stop ends the call there, whether it comes
+// in the lanes or in the scalar tail after them.
+TEST_P(LanePaths, PollAsOftenAsTheScalarLoopAndStopAtOnce) {
+  const int n = 103;  // 12 groups of 8 or 25 of 4, then a tail
+  std::vector<double> states(8 * n), torques(4 * n, 1);
+  for (int k = 0; k < 8 * n; ++k) states[k] = 0.001 * (k % 97);
+  const chain4::ChainParameters p = kChains[0].parameters();
+  std::vector<double> out(12 * n);
+  const auto run = [&](LanePath path, int nsteps, long stop) {
+    polls = 0;
+    stopAt = stop;
+    const bool finished = chain4::rolloutMany(path, n, states.data(), torques.data(), nsteps,
+                                              false, 1e-4, p, out.data(), &countingPoll);
+    return std::make_pair(finished, polls);
+  };
+  // 103 samples of 1000 sub-steps and their blocks: 103103 units.
+  const long everyPoll = 103103 / 4096;
+  EXPECT_EQ(run(LanePath::scalar, 1000, 0), std::make_pair(true, everyPoll));
+  EXPECT_EQ(run(GetParam(), 1000, 0), std::make_pair(true, everyPoll));
+  // The 3rd poll, in the lanes, of 2^31 - 1 sub-steps each; the last one,
+  // in the scalar tail (the lanes take 100 or 96 samples, 100100 or 96096
+  // units, and 24 or 23 polls).
+  EXPECT_EQ(run(GetParam(), 2147483647, 3), std::make_pair(false, 3L));
+  EXPECT_EQ(run(GetParam(), 1000, everyPoll), std::make_pair(false, everyPoll));
 }
 
 INSTANTIATE_TEST_SUITE_P(, LanePaths, ::testing::Values(LanePath::avx2, LanePath::avx512),
