@@ -36,13 +36,16 @@ enum class Velocities { kAllColumns, kLatestColumn };
 // of forcing only the columns 0 .. min(forcingColumns, points) - 2.
 //
 // interrupted (common/interrupt_poll.h) is asked every kInterruptPollUnits
-// units, a unit being one dimension of one time step.  Returns false when
-// it answered true: the loop stopped there and the outputs hold partial
-// results.  Returns true otherwise.
-inline bool rollout(int dims, int points, const double* y0, const double* yd0,
-                    const AttractorParameters& p, double* positions, double* velocities,
-                    Velocities kept = Velocities::kAllColumns,
-                    common::InterruptPoll interrupted = nullptr) {
+// units, a unit being one dimension of one time step; a time step of at
+// most that many dimensions is not split, so that its loop stays as plain
+// as without the poll.  Returns false when it answered true: the loop
+// stopped there and the outputs hold partial results.  Returns true
+// otherwise.
+// rollout's loop, compiled for one way of keeping the velocities.
+template <Velocities kept>
+inline bool rolloutKeeping(int dims, int points, const double* y0, const double* yd0,
+                           const AttractorParameters& p, double* positions,
+                           double* velocities, common::InterruptPoll interrupted) {
   const double* goal = p.goal;
   const double* goalVelocity = p.goalVelocity;
   const double alpha = p.alpha, beta = p.beta;
@@ -56,7 +59,8 @@ inline bool rollout(int dims, int points, const double* y0, const double* yd0,
     velocities[j] = yd0[j];
   }
   const long stride = dims;
-  const long velocityStride = kept == Velocities::kAllColumns ? stride : 0;
+  constexpr bool allColumns = kept == Velocities::kAllColumns;
+  const long velocityStride = allColumns ? stride : 0;
   common::InterruptBudget budget(interrupted);
   for (int c = 1; c < points; ++c) {
     const double remaining = static_cast<double>(points - c);
@@ -68,22 +72,41 @@ inline bool rollout(int dims, int points, const double* y0, const double* yd0,
     const long in = (c - 1) * stride;
     double* xNext = positions + c * stride;
     double* vNext = velocities + c * velocityStride;
-    for (int j = 0; j < dims;) {
-      const int begin = j;
-      const int end = begin + budget.stretch(dims - begin);
-      for (; j < end; ++j) {
-        const double scaledGoalVelocity = tau * goalVelocity[j];
-        const double gi = goal[j] - (dt * scaledGoalVelocity) * remaining;
-        const double fi = forced ? forcing[in + j] : 0.0;
-        const double a = ((gi - x[j]) * beta + (scaledGoalVelocity - v[j]) / tau) * alpha +
-                         fi * amplitudes[j];
-        vNext[j] = ((a * tau) * tau) * dt + v[j];
-        xNext[j] = vNext[j] * dt + x[j];
+    const auto step = [&](int j) __attribute__((always_inline)) {
+      const double scaledGoalVelocity = tau * goalVelocity[j];
+      const double gi = goal[j] - (dt * scaledGoalVelocity) * remaining;
+      const double fi = forced ? forcing[in + j] : 0.0;
+      const double a = ((gi - x[j]) * beta + (scaledGoalVelocity - v[j]) / tau) * alpha +
+                       fi * amplitudes[j];
+      vNext[j] = ((a * tau) * tau) * dt + v[j];
+      xNext[j] = vNext[j] * dt + x[j];
+    };
+    if (dims <= common::kInterruptPollUnits) {
+      // A column within one poll's budget runs whole, and counts as dims
+      // units.
+      for (int j = 0; j < dims; ++j) step(j);
+      if (budget.spend(dims)) return false;
+    } else {
+      for (int j = 0; j < dims;) {
+        const int end = j + budget.stretch(dims - j);
+        const int begin = j;
+        for (; j < end; ++j) step(j);
+        if (budget.spend(end - begin)) return false;
       }
-      if (budget.spend(end - begin)) return false;
     }
   }
   return true;
+}
+
+inline bool rollout(int dims, int points, const double* y0, const double* yd0,
+                    const AttractorParameters& p, double* positions, double* velocities,
+                    Velocities kept = Velocities::kAllColumns,
+                    common::InterruptPoll interrupted = nullptr) {
+  if (kept == Velocities::kAllColumns)
+    return rolloutKeeping<Velocities::kAllColumns>(dims, points, y0, yd0, p, positions,
+                                                   velocities, interrupted);
+  return rolloutKeeping<Velocities::kLatestColumn>(dims, points, y0, yd0, p, positions,
+                                                   velocities, interrupted);
 }
 
 }  // namespace attractor

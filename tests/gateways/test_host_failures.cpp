@@ -114,9 +114,10 @@ TEST(Interrupt, LongRolloutsStopWithTheirIdentifierAndFreeWhatTheyMade) {
 }
 
 // Polls once per 4096 units of work (sub-steps of any sample plus one per
-// sample for chain4; dimension-steps for the attractor), however the units
-// fall into samples or time steps, so that a pending interrupt is seen
-// within a fraction of a millisecond of work.
+// sample for chain4; dimension-steps for the attractor, whose time steps of
+// up to 4096 dimensions count whole), however the units fall into samples
+// or time steps, so that a pending interrupt is seen within a fraction of a
+// millisecond of work.
 TEST(Interrupt, EveryStretchOf4096UnitsPolls) {
   const MexModule many("chain4_rollout_many");
   const MexModule two("chain2_rollout");
@@ -135,7 +136,7 @@ TEST(Interrupt, EveryStretchOf4096UnitsPolls) {
       {"4095 sub-steps", two, chain2(4095, 1), 0},
       {"one step of 10000 dimensions", mp, attractor(10000, 2), 2},
       {"4096 steps of one dimension", mp, attractor(1, 4097), 1},
-      {"3 steps of 3000 dimensions", mp, attractor(3000, 4), 2},
+      {"3 steps of 3000 dimensions, whole columns", mp, attractor(3000, 4), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
