@@ -156,9 +156,10 @@ size_t machineBytes() {
   return (static_cast<size_t>(info.totalram) + static_cast<size_t>(info.totalswap)) * unit;
 }
 
-TEST(TooLarge, OutputsOneDoubleBeyondThisMachineAreRefusedUnmade) {
+TEST(TooLarge, OutputsJustBeyondThisMachineAreRefusedUnmade) {
   // Two outputs of D x K = 1 x K doubles and six one-value inputs; the
   // MATLAB flavour's host keeps the outputs it is given, without a copy.
+  // The smallest K that does not fit: at most 16 bytes over.
   const size_t machine = machineBytes();
   const size_t points = (machine - 48) / 16 + 1;
   if (points > INT32_MAX) GTEST_SKIP() << "this machine holds any 1 x K pair of outputs";
