@@ -7,8 +7,11 @@
 // sanitizers report:
 //   - an error is a MexError whose identifier is "<module>:<mnemonic>", or
 //     MATLAB:nomem when an allocation was made to fail; "<module>:interrupted"
-//     only with an interrupt pending, which the module then has cleared; any
-//     other exception is a finding;
+//     only with an interrupt pending, which the module then has cleared (one
+//     is pending from the start when the input says so, and comes up by
+//     itself once a call has polled kPollsBeforeInterrupt times, so that a
+//     long call ends); "<module>:tooLarge" for outputs beyond this fuzzer's
+//     machine of kMachineBytes; any other exception is a finding;
 //   - a warning's identifier is "<module>:<mnemonic>" too;
 //   - on success every requested output (and the first in any case) exists,
 //     is a real full double array of the documented size, and nothing else
@@ -40,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_memory.h"
 #include "platform/standin/standin_mx.h"
 #include "platform/standin/standin_warnings.h"
 
@@ -223,50 +227,16 @@ double firstValue(const std::vector<Input>& inputs, size_t position) {
   return mxGetPr(a)[0];
 }
 
-void setFirstValue(std::vector<Input>& inputs, size_t position, double value) {
-  if (position > inputs.size()) return;
-  mxArray* a = inputs[position - 1].array;
-  if (!isRealFullDouble(a) || mxGetNumberOfElements(a) == 0) return;
-  mxGetPr(a)[0] = value;
-}
-
 // ---------------------------------------------------------------------------
-// Temporary bound; lift when the modules are interruptible and refuse
-// outputs that cannot fit.  Until then a valid call may ask for 2^31
-// sub-steps (a timeout) or for outputs of many GiB (an out-of-memory kill),
-// which are not findings of this fuzzer.  This is the one place that keeps
-// every call small, by rewriting the inputs before the call (and so before
-// they are copied for the comparison after it):
-//   - sub-steps x samples of a rollout stay at most kMaxSubSteps, by
-//     replacing dt so that round(T / dt) is small (dt = T gives one step);
-//   - D x K of attractor_rollout (K columns with D = 0 rows still cost K
-//     loop passes) stays at most kMaxPoints, by replacing K.
-// Calls the modules refuse (counts outside the 32-bit range, NaN, outputs
-// of 2^31 elements or more, ...) are left alone.
-const double kMaxSubSteps = 512;
-const double kMaxPoints = 16384;
-
-void boundSubSteps(std::vector<Input>& inputs, size_t posT, size_t posDt, double samples) {
-  const double T = firstValue(inputs, posT);
-  const double dt = firstValue(inputs, posDt);
-  const double limit = floor(kMaxSubSteps / (samples < 1 ? 1 : samples));
-  const double steps = round(T / dt);
-  if (!(steps > limit && steps <= 2147483647.0)) return;
-  double bounded = T / (1.0 + fmod(steps, limit));
-  const double again = round(T / bounded);
-  if (!(again <= limit)) bounded = T;  // T / T is exactly one step
-  setFirstValue(inputs, posDt, bounded);
-}
-
-void boundPoints(std::vector<Input>& inputs, size_t posF, size_t posK) {
-  if (posF > inputs.size()) return;
-  const double rows = static_cast<double>(mxGetM(inputs[posF - 1].array));
-  const double K = trunc(firstValue(inputs, posK));
-  const double limit = floor(kMaxPoints / (rows < 1 ? 1 : rows));
-  if (!(K > limit && K <= 2147483647.0)) return;
-  if (rows * K > 2147483647.0) return;  // refused before anything is made
-  setFirstValue(inputs, posK, fmod(K, limit + 1));
-}
+// Long and large calls.  A valid call may ask for 2^31 sub-steps or for
+// outputs of many GiB; neither is a finding, and both end as they would on
+// a host: the stand-in raises the interrupt by itself once a call has
+// polled kPollsBeforeInterrupt times (about 10^5 units of work, a fraction
+// of a second even under the sanitizers), and the modules see a machine of
+// kMachineBytes, which the fuzzer's memory limit holds, so that larger
+// working sets are refused with tooLarge before anything is made.
+const long kPollsBeforeInterrupt = 24;
+const size_t kMachineBytes = size_t{64} << 20;
 
 // ---------------------------------------------------------------------------
 // What each module takes and returns.
@@ -289,10 +259,7 @@ bool accelerationMode(double T) { return T - 0.001 < 1.0 && T + 0.001 > 1.0; }
 const ModuleSpec kModules[] = {
     {"chain4_dynamics_terms", 6, 2, [](std::vector<Input>&) {},
      [](const std::vector<Input>&, int k) { return k == 0 ? Shape{4, 4} : Shape{4, 1}; }},
-    {"chain4_rollout_many", 9, 1,
-     [](std::vector<Input>& in) {
-       if (!in.empty()) boundSubSteps(in, 3, 9, static_cast<double>(mxGetN(in[0].array)));
-     },
+    {"chain4_rollout_many", 9, 1, [](std::vector<Input>&) {},
      [](const std::vector<Input>& in, int) {
        const size_t n = mxGetN(in[0].array);
        return Shape{(accelerationMode(firstValue(in, 3)) ? 4 : 12) * n, 1};
@@ -302,11 +269,11 @@ const ModuleSpec kModules[] = {
        static const Shape shapes[] = {{2, 1}, {2, 4}, {2, 2}};
        return shapes[k];
      }},
-    {"chain2_rollout", 11, 1, [](std::vector<Input>& in) { boundSubSteps(in, 3, 9, 1); },
+    {"chain2_rollout", 11, 1, [](std::vector<Input>&) {},
      [](const std::vector<Input>& in, int) {
        return Shape{accelerationMode(firstValue(in, 3)) ? 2u : 6u, 1};
      }},
-    {"attractor_rollout", 11, 3, [](std::vector<Input>& in) { boundPoints(in, 7, 11); },
+    {"attractor_rollout", 11, 3, [](std::vector<Input>&) {},
      [](const std::vector<Input>& in, int) {
        // K is read as a scalar and truncated; below 1 gives no columns.
        const double K = trunc(mxGetScalar(in[10].array));
@@ -368,6 +335,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool failAllocation = host & 0x08;
   const bool interrupt = host & 0x10;
 
+  static const bool smallMachine = (setMachineBytesForTesting(kMachineBytes), true);
+  (void)smallMachine;
   const long before = standinLiveArrays();
   std::vector<Input> inputs;
   for (int i = 0; i < nrhs; ++i) inputs.push_back(makeInput(in));
@@ -395,6 +364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   standinResetWarnings();
   if (failAllocation) standinFailAllocationAfter(host & 0x07);
   if (interrupt) standinSetInterruptPending(true);
+  standinInterruptAfterQueries(kPollsBeforeInterrupt - 1);
+  const long queriesBefore = standinInterruptQueries();
   standinBeginCall();
   bool raised = false;
   try {
@@ -407,14 +378,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(failAllocation);
     } else {
       check(identifierOfModule(id, module.name));
-      if (id == std::string(module.name) + ":interrupted")
-        check(interrupt && !utIsInterruptPending());
+      if (id == std::string(module.name) + ":interrupted") {
+        const bool cameUp = standinInterruptQueries() - queriesBefore >= kPollsBeforeInterrupt;
+        check((interrupt || cameUp) && !utIsInterruptPending());
+      }
     }
     check(error.what()[0] != '\0');
   } catch (...) {
     __builtin_trap();
   }
   standinFailAllocationAfter(-1);
+  standinInterruptAfterQueries(-1);
   standinSetInterruptPending(false);
   if (standinWarningCount() > 0) {
     if (kVerbose) fprintf(stderr, "  warned %s\n", standinLastWarningId().c_str());
