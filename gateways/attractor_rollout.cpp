@@ -4,7 +4,6 @@
 // primitive attractors integrated by semi-implicit Euler, with the forcing
 // matrix F (D x NF) consumed one column per step; Z is D x K zeros.
 #include <stdint.h>
-#include <stdio.h>
 
 #include "attractor/rollout.h"
 #include "platform/host_interrupt.h"
@@ -65,12 +64,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   set.outputBytes = bytesTimes(outputBytes, outputCount);
   set.scratchBytes =
       velocitiesReturned ? 0 : bytesTimes(static_cast<size_t>(dims), sizeof(double));
-  char what[200];
-  snprintf(what, sizeof what,
-           "The call for D x K = %d x %d (D the rows of input 7, F; K input 11), with its "
-           "inputs and %zu output%s of D x K values,", dims, points, outputCount,
-           outputCount == 1 ? "" : "s");
-  requireWorkingSetFits(kModule, what, set);
+  requireWorkingSetFits(kModule, set,
+                        "The call for D x K = %d x %d (D the rows of input 7, F; K input 11), "
+                        "with its inputs and %zu output%s of D x K values,", dims, points,
+                        outputCount, outputCount == 1 ? "" : "s");
 
   // The recurrence writes every element of Y and of the velocities (column
   // 0 from y0 and yd0, the others from their predecessors) before the call

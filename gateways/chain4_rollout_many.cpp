@@ -5,7 +5,6 @@
 // (4 x N).  Returns one column: 12 values per sample (final state, then the
 // passive torques of the last sub-step), or, when T is 1 within 0.001, the
 // 4 accelerations of each sample's last sub-step.
-#include <stdio.h>
 
 #include "chain4/rollout_many_paths.h"
 #include "common/rollout_schedule.h"
@@ -51,11 +50,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
       bytesPlus(mxGetNumberOfElements(prhs[0]), mxGetNumberOfElements(prhs[1])), sizeof(double));
   set.outputBytes = bytesTimes(static_cast<size_t>(outputValues), sizeof(double));
   set.scratchBytes = 0;
-  char what[160];
-  snprintf(what, sizeof what,
-           "The call for N = %d samples (the columns of input 1, states), with its inputs and "
-           "its %d output values,", n, outputValues);
-  requireWorkingSetFits(kModule, what, set);
+  requireWorkingSetFits(kModule, set,
+                        "The call for N = %d samples (the columns of input 1, states), with its "
+                        "inputs and its %d output values,", n, outputValues);
 
   plhs[0] = createRealMatrix(outputValues, 1);
   // Several samples at a time on the widest lanes this CPU runs.  Ctrl-C

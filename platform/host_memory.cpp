@@ -1,6 +1,8 @@
 #include "platform/host_memory.h"
 
+#include <stdarg.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <sys/sysinfo.h>
 
 #include "platform/mex_args.h"
@@ -36,10 +38,23 @@ size_t machineBytes() {
 
 void setMachineBytesForTesting(size_t bytes) { machineBytesOverride = bytes; }
 
-void requireWorkingSetFits(const char* module, const char* what, const WorkingSet& set) {
+void requireWorkingSetFits(const char* module, const WorkingSet& set, const char* whatFormat,
+                           ...) {
+  // The machine's size as last read: memory and swap seldom shrink, so a
+  // call within it passes without a system call; one beyond it reads the
+  // size afresh before it is refused.
+  static size_t knownMachineBytes = 0;
   const size_t needed = workingSetBytes(set, kHostCopiesOutputs);
+  if (machineBytesOverride == 0 && needed <= knownMachineBytes) return;
   const size_t available = machineBytes();
+  if (machineBytesOverride == 0) knownMachineBytes = available;
   if (needed <= available) return;
+
+  char what[256];
+  va_list args;
+  va_start(args, whatFormat);
+  vsnprintf(what, sizeof what, whatFormat, args);
+  va_end(args);
   const char* copied =
       kHostCopiesOutputs ? " (the outputs counted twice: the host copies them on return)" : "";
   if (needed == SIZE_MAX) {

@@ -60,7 +60,9 @@ size_t machineBytes();
 void setMachineBytesForTesting(size_t bytes);
 
 // Raises "<module>:tooLarge" when workingSetBytes(set, kHostCopiesOutputs)
-// exceeds machineBytes(), naming `what` (e.g. "the output for N = 100000000
-// samples"), the bytes needed and the bytes the machine has.  Returns
-// otherwise.
-void requireWorkingSetFits(const char* module, const char* what, const WorkingSet& set);
+// exceeds machineBytes(), naming what needs it (printf-style, e.g. "The
+// call for N = %d samples,"; formatted only on the way to the error), the
+// bytes needed and the bytes the machine has.  Returns otherwise; a call
+// within the machine's size as last read makes no system call.
+void requireWorkingSetFits(const char* module, const WorkingSet& set, const char* whatFormat,
+                           ...) __attribute__((format(printf, 3, 4)));

@@ -216,7 +216,7 @@ TEST(HostMemory, RefusesWhatTheMachineCannotHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mentions);
     try {
-      requireWorkingSetFits("some_module", "The outputs", c.set);
+      requireWorkingSetFits("some_module", c.set, "The %s", "outputs");
       EXPECT_STREQ(c.mentions, "");
     } catch (const MexError& e) {
       EXPECT_EQ(e.id(), "some_module:tooLarge");
