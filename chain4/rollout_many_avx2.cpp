@@ -1,8 +1,10 @@
-// Four samples per lane group in 256-bit AVX registers; called only on CPUs
-// that run AVX2.  The lane code alone is compiled for AVX2 (never FMA): the
-// target is pushed after every shared header has been read, so no inline
-// function that other sources share is ever emitted here for AVX2.  The
-// build gives this file -fno-builtin-sincos.
+// Four samples per lane group in 256-bit AVX registers; called only on
+// CPUs that run AVX2.  The lane code alone is compiled for AVX2: the target
+// is pushed after every shared header has been read, so no inline function
+// that other sources share is ever emitted here for AVX2.  No fused
+// multiply-add ever: -ffp-contract=off forbids contraction and the export
+// check scans the built module for FMA instructions.  The build gives this
+// file -fno-builtin-sincos.
 #include <math.h>
 #include <string.h>
 
@@ -10,7 +12,7 @@
 #include "chain4/terms.h"
 
 #pragma GCC push_options
-#pragma GCC target("avx2,no-fma")
+#pragma GCC target("avx2")
 #include "chain4/rollout_many_lanes.h"
 
 namespace chain4 {

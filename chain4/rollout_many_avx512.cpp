@@ -1,8 +1,10 @@
 // Eight samples per lane group in 512-bit AVX-512 registers; called only on
-// CPUs that run AVX-512F and DQ.  The lane code alone is compiled for
-// AVX-512 (never FMA): the target is pushed after every shared header has
-// been read, so no inline function that other sources share is ever emitted
-// here for AVX-512.  The build gives this file -fno-builtin-sincos.
+// CPUs that run AVX-512F and DQ.  The lane code alone is compiled for AVX-512: the target
+// is pushed after every shared header has been read, so no inline function
+// that other sources share is ever emitted here for AVX-512.  No fused
+// multiply-add ever: -ffp-contract=off forbids contraction and the export
+// check scans the built module for FMA instructions.  The build gives this
+// file -fno-builtin-sincos.
 #include <math.h>
 #include <string.h>
 
@@ -10,7 +12,7 @@
 #include "chain4/terms.h"
 
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,no-fma")
+#pragma GCC target("avx512f,avx512dq")
 #include "chain4/rollout_many_lanes.h"
 
 namespace chain4 {
