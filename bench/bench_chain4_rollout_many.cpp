@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/chain4_lu_peer.h"
 #include "chain4/chain4.h"
 #include "chain4/rollout_many.h"
 #include "chain4/rollout_many_paths.h"
@@ -114,22 +115,8 @@ void entryPeer(Batch& b, int nsteps) {
 }
 
 void luPeer(Batch& b, int nsteps) {
-  for (int j = 0; j < b.samples; ++j) {
-    double x[8];
-    for (int k = 0; k < 8; ++k) x[k] = b.states[8 * j + k];
-    const Eigen::Map<const Eigen::Vector4d> tau(&b.torques[4 * j]);
-    Eigen::Matrix4d M;
-    Eigen::Vector4d h;
-    for (int step = 0; step < nsteps; ++step) {
-      inverseModelQuadLink(x, kParameters, M.data(), h.data());
-      const Eigen::Vector4d qdd = M.partialPivLu().solve(tau - h);
-      for (int k = 0; k < 4; ++k) {
-        x[2 * k] += kDt * x[2 * k + 1];
-        x[2 * k + 1] += kDt * qdd(k);
-      }
-    }
-    for (int k = 0; k < 4; ++k) b.out[12 * j + k] = x[2 * k] + x[2 * k + 1] - h(k);
-  }
+  bench::luRollout(b.samples, b.states.data(), b.torques.data(), nsteps, kDt, kParameters,
+                   b.out.data());
 }
 
 // A lane path this CPU does not run is reported as skipped.

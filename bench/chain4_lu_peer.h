@@ -1,5 +1,5 @@
-// The generic peer of the batch rollout, as luPeer of
-// bench_chain4_rollout_many.cpp but on plain arrays: the same explicit
+// The generic peer of the batch rollout, for both rollout benchmarks: the
+// same explicit
 // Euler loop on the inverse model's M and h, the accelerations from Eigen's
 // partial-pivot LU of M.  Writes the state-mode block of each sample (final
 // state, then -h of the last sub-step), as chain4_rollout_many does.

@@ -22,13 +22,8 @@ std::string lastMessage;
 extern "C" void mexWarnMsgIdAndTxt(const char* id, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = vsnprintf(nullptr, 0, format, args);
+  std::string message = standinFormat(format, args);
   va_end(args);
-  std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  vsnprintf(message.data(), message.size() + 1, format, again);
-  va_end(again);
   std::lock_guard<std::mutex> hold(warningsLock);
   ++warningCount;
   lastId = id;

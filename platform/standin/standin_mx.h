@@ -10,6 +10,7 @@
 // AddressSanitizer in the sanitized build).
 #pragma once
 
+#include <stdarg.h>
 #include <stddef.h>
 
 #include <stdexcept>
@@ -90,6 +91,9 @@ void standinInterruptAfterQueries(long count);
 long standinInterruptQueries(void);
 
 }  // extern "C"
+
+// The printf-style text of the stand-in's errors and warnings (libmex).
+std::string standinFormat(const char* format, va_list args);
 
 // What mexErrMsgIdAndTxt throws in the stand-in; the host catches it.
 class MexError : public std::runtime_error {
