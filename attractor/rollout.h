@@ -3,10 +3,7 @@
 // attractors over `points` time points, free of host types, for the
 // gateway, the tests and the benchmarks.
 //
-// Grouping: every parenthesis and the left-to-right order of each chain of
-// operations (a + b + c is (a + b) + c) are part of the result; swapping
-// the two operands of a single + or * cannot change a value (only which of
-// two NaN operands comes through, which the compiler decides).
+// Grouping: the rule of common/strict_arithmetic.h.
 #pragma once
 
 #include "attractor/attractor.h"
@@ -87,6 +84,9 @@ inline bool rolloutKeeping(int dims, int points, const double* y0, const double*
       for (int j = 0; j < dims; ++j) step(j);
       if (budget.spend(dims)) return false;
     } else {
+      // Written out rather than through common::PolledStretches: with the
+      // helper, GCC orders the operands of this function's commutative
+      // operations differently, and a NaN met by another NaN changes its sign.
       for (int j = 0; j < dims;) {
         const int end = j + budget.stretch(dims - j);
         const int begin = j;

@@ -5,7 +5,7 @@
 //   avx2, avx512: the lane paths the module takes (skipped where the CPU
 //           does not run them);
 //   entry:  the same Euler loop calling the out-of-line forwardModelQuadLink,
-//           which forms the link constants at every sub-step;
+//           which forms the parameter products at every sub-step;
 //   lu:     the same loop on the inverse model's M and h, solved by Eigen's
 //           partial-pivot LU.
 // Prints the time per sample-step of each and its ratios to the scalar core

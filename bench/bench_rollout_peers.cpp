@@ -6,6 +6,9 @@
 //   floor    the C library's sincos alone on the arguments the module
 //            passed it (recorded by record_sincos into FILE), in call order;
 //   scalar   the scalar rollout loop, compiled into this program;
+//   lanes-avx2  the module's 4-lane path, compiled into this program,
+//            where the module itself takes the 8-lane one (so that a
+//            machine with AVX-512 also measures what AVX2-only CPUs run);
 //   eigen    the same Euler loop on the inverse model and Eigen's
 //            partial-pivot LU;
 //   mujoco-forward  MuJoCo's mj_forward for the accelerations plus the
@@ -28,6 +31,7 @@
 #include "bench/rollout_inputs.h"
 #include "bench/rounds.h"
 #include "chain4/rollout_many.h"
+#include "chain4/rollout_many_paths.h"
 #ifdef BENCH_HAVE_MUJOCO
 #include "bench/mujoco_chain.h"
 #endif
@@ -148,6 +152,17 @@ int main(int argc, char** argv) {
                                               params, scalarOut.data());
                         }, {}});
 
+  std::vector<double> avx2Out;
+  if (chain4::fastestLanePath() != chain4::LanePath::avx2 &&
+      chain4::lanePathRuns(chain4::LanePath::avx2)) {
+    avx2Out.resize(12 * static_cast<size_t>(samples));
+    contenders.push_back({"lanes-avx2", "the module's 4-lane (AVX2) path, compiled into the benchmark",
+                          [&] {
+                            chain4::rolloutMany(chain4::LanePath::avx2, samples, states, torques,
+                                                nsteps, false, kDt, params, avx2Out.data());
+                          }, {}});
+  }
+
   std::vector<double> luOut(12 * static_cast<size_t>(samples));
   contenders.push_back({"eigen", "inverse model + Eigen partialPivLu, same Euler loop", [&] {
                           bench::luRollout(samples, states, torques, nsteps, kDt, params,
@@ -187,6 +202,11 @@ int main(int argc, char** argv) {
 
   bench::runRounds(contenders, rounds);
 
+  if (!avx2Out.empty() && !moduleOut.empty()) {
+    notes.push_back(memcmp(moduleOut.data(), avx2Out.data(), avx2Out.size() * sizeof(double)) == 0
+                        ? "check: the 4-lane path's output is bit-identical to the module's"
+                        : "CHECK FAILED: the 4-lane path differs from the module's output bits");
+  }
   // Same rollout?  The scalar loop must match the module bit for bit
   // (the module's scalar path; a lane path gives the same bits).
   if (moduleOut.size() != scalarOut.size() ||
@@ -240,21 +260,29 @@ int main(int argc, char** argv) {
 #endif
 
   const Contender* mod = &contenders[0];
+  const auto median = [&](const char* name) {
+    for (const Contender& c : contenders)
+      if (c.name == name) return bench::quantile(c.seconds, 0.5);
+    return 0.0;
+  };
   for (const Contender& c : contenders) {
     const double ratio = bench::quantile(c.seconds, 0.5) / bench::quantile(mod->seconds, 0.5);
     std::string reading;
     if (c.name == "floor")
-      reading = format("module %.2fx the floor (target <= 1.2x)", 1 / ratio);
+      reading = format("module %.2fx the floor", 1 / ratio);
     else if (c.name == "module")
       reading = "";
     else if (c.name == "scalar")
       reading = ratio >= 1 ? format("module %.2fx faster than the scalar loop", ratio)
                            : format("module %.2fx slower than the scalar loop", 1 / ratio);
-    else if (c.name == "eigen")
-      reading = format("module %.2fx faster (target >= 2.5x)", ratio);
-    else if (c.name == "mujoco-forward")
-      reading = format("module %.1fx faster (target >= 30x)", ratio);
-    else
+    else if (c.name == "lanes-avx2") {
+      // What an AVX2-only CPU runs, against the same run's peers.
+      const double own = bench::quantile(c.seconds, 0.5);
+      reading = format("module %.2fx faster", ratio);
+      if (median("floor") > 0) reading += format("; the 4-lane path %.2fx the floor", own / median("floor"));
+      if (median("mujoco-forward") > 0)
+        reading += format(", %.1fx faster than mujoco-forward", median("mujoco-forward") / own);
+    } else
       reading = format("module %.1fx faster", ratio);
     bench::printRow(section, c, mod, "ns per sample-step", sampleSteps * 1e-9, reading);
   }

@@ -1,15 +1,22 @@
 // record_sincos OUT_FILE [SAMPLES]
 //
-// Runs chain4_rollout_many.mexa64 once on the rollout benchmark's workload
-// and writes the arguments of every sincos call it made, in call order, as
-// raw doubles to OUT_FILE: the input of the sincos floor of
-// bench_rollout_peers.  The calls are caught by this program's exported
-// sincos (sincos_hook.c); the module is not touched.
+// Runs the scalar rollout loop of chain4_rollout_many (compiled into this
+// program) once on the rollout benchmark's workload and writes the
+// arguments of every sincos call it made, in call order, as raw doubles to
+// OUT_FILE: the input of the sincos floor of bench_rollout_peers.  The
+// scalar loop takes exactly the module's angles, one library sincos call
+// each (the module's lanes compute the same angles and give the same bits
+// through their own lane sine/cosine, which calls the library only for
+// rare lanes).  The calls are caught by this program's exported sincos
+// (sincos_hook.c).
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "bench/rollout_inputs.h"
+#include <vector>
+
+#include "bench/rollout_workload.h"
 #include "bench/sincos_hook.h"
+#include "chain4/rollout_many.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -18,18 +25,14 @@ int main(int argc, char** argv) {
   }
   const int samples = argc > 2 ? atoi(argv[2]) : 10000;
   const bench::Workload w = bench::makeWorkload(samples);
-  MexModule module("chain4_rollout_many");
-  const std::vector<Array> inputs = bench::rolloutInputs(
-      samples, w.states.data(), w.torques.data(), bench::kDuration, bench::kDt);
+  const chain4::ChainParameters p = {bench::kMasses, bench::kLengths, bench::kInertias,
+                                     &bench::kGravity, bench::kDamping};
+  std::vector<double> finals(12 * static_cast<size_t>(samples));
 
   sincosRecording(1);
-  const CallResult result = module.call(1, inputs);
+  chain4::rolloutMany(samples, w.states.data(), w.torques.data(), bench::kSteps, false,
+                      bench::kDt, p, finals.data());
   sincosRecording(0);
-  if (result.raised) {
-    fprintf(stderr, "chain4_rollout_many raised %s: %s\n", result.errorId.c_str(),
-            result.errorMessage.c_str());
-    return 1;
-  }
   size_t count = 0;
   int failed = 0;
   const double* args = sincosRecorded(&count, &failed);

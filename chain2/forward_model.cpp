@@ -1,7 +1,6 @@
 // forwardModelDoubleLink: the two-link forward dynamics of one JointState.
 //
-// Grouping: as in chain2/forward_theta1.h, every parenthesis and operation
-// order is part of the result.
+// Grouping: the rule of common/strict_arithmetic.h.
 #include "chain2/chain2.h"
 #include "chain2/forward_theta1.h"
 

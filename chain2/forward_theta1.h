@@ -3,13 +3,8 @@
 // across its sub-steps, and for forwardModelDoubleLink, tests and
 // benchmarks.  The formulas are those listed in chain2/chain2.h.
 //
-// The results are reproducible to the last bit: every operation is a single
-// IEEE double operation in a fixed order; do not regroup, factor or
-// "simplify" anything.
-// Grouping: every parenthesis and the left-to-right order of each chain of
-// operations (a + b + c is (a + b) + c) are part of the result; swapping
-// the two operands of a single + or * cannot change a value (only which of
-// two NaN operands comes through, which the compiler decides).
+// The results are reproducible to the last bit.  Grouping: the rule of
+// common/strict_arithmetic.h.
 //
 // No allocation, no branches, no state; a singular mass matrix gives inf/NaN
 // exactly as IEEE division does.
@@ -32,7 +27,7 @@ namespace chain2 {
 // so that forming it once per call gives the very bits of forming it at
 // every evaluation.  A loop over many evaluations with one set of parameters
 // forms these once, before the loop.
-struct KernelConstants {
+struct ParameterProducts {
   double l1, r2, m2;   // the factors of the rate chains p4, p5, p7
   double d1, d2;       // viscous damping
   double M11Base;      // M11 less its cos q2 term
@@ -44,7 +39,7 @@ struct KernelConstants {
   double gravityR2;    // (g * r2) * m2 of p3 and p6
 };
 
-CHAIN2_KERNEL KernelConstants kernelConstants(const ChainParameters& p) noexcept {
+CHAIN2_KERNEL ParameterProducts parameterProducts(const ChainParameters& p) noexcept {
   const double l1 = p.lengths[0];
   const double l2 = p.lengths[1];
   const double m1 = p.masses[0];
@@ -56,7 +51,7 @@ CHAIN2_KERNEL KernelConstants kernelConstants(const ChainParameters& p) noexcept
   const double r1 = l1 * 0.5;
   const double r2 = 0.5 * l2;
 
-  KernelConstants k;
+  ParameterProducts k;
   k.l1 = l1;
   k.r2 = r2;
   k.m2 = m2;
@@ -78,7 +73,7 @@ CHAIN2_KERNEL KernelConstants kernelConstants(const ChainParameters& p) noexcept
 // every input has been read, so it may alias any of them.
 CHAIN2_KERNEL void accelerationsFromSines(const double* theta1State, const double* torques,
                                           double s1, double c1, double s2, double c2,
-                                          const KernelConstants& k,
+                                          const ParameterProducts& k,
                                           double* accelerations) noexcept {
   const double qd1 = theta1State[1];
   const double qd2 = theta1State[3];
@@ -111,14 +106,14 @@ CHAIN2_KERNEL void accelerationsFromSines(const double* theta1State, const doubl
   accelerations[1] = (b2 * M11 - M12 * b1) / det;
 }
 
-// forwardModelDoubleLink with theta1 in place of q1, on the parameter
-// products of kernelConstants:
+// forwardModelDoubleLink with theta1 in place of q1, on the products formed
+// by parameterProducts:
 //   theta1State:   theta1, qd1, q2, qd2
 //   torques:       tau1, tau2
 //   accelerations: qdd1, qdd2 (written after every input has been read, so
 //                  it may alias any of the inputs)
 CHAIN2_KERNEL void forwardTheta1(const double* theta1State, const double* torques,
-                                 const KernelConstants& k, double* accelerations) noexcept {
+                                 const ParameterProducts& k, double* accelerations) noexcept {
   // One sincos per angle, theta1 first.
   double s1, c1, s2, c2;
   sincos(theta1State[0], &s1, &c1);
@@ -134,7 +129,7 @@ CHAIN2_KERNEL void forwardTheta1(const double* theta1State, const double* torque
   double s1, c1, s2, c2;
   sincos(theta1State[0], &s1, &c1);
   sincos(theta1State[2], &s2, &c2);
-  accelerationsFromSines(theta1State, torques, s1, c1, s2, c2, kernelConstants(p),
+  accelerationsFromSines(theta1State, torques, s1, c1, s2, c2, parameterProducts(p),
                          accelerations);
 }
 

@@ -3,10 +3,7 @@
 // torques, free of host types, for the gateway, the tests and the
 // benchmarks.
 //
-// Grouping: every parenthesis and the left-to-right order of each chain of
-// operations (a + b + c is (a + b) + c) are part of the result; swapping
-// the two operands of a single + or * cannot change a value (only which of
-// two NaN operands comes through, which the compiler decides).
+// Grouping: the rule of common/strict_arithmetic.h.
 #pragma once
 
 #include "chain2/chain2.h"

@@ -2,10 +2,7 @@
 // under constant torques with the optional soft joint-limit law, free of
 // host types, for the gateway, the tests and the benchmarks.
 //
-// Grouping: every parenthesis and the left-to-right order of each chain of
-// operations (a + b + c is (a + b) + c) are part of the result; swapping
-// the two operands of a single + or * cannot change a value (only which of
-// two NaN operands comes through, which the compiler decides).
+// Grouping: the rule of common/strict_arithmetic.h.
 #pragma once
 
 #include <math.h>
@@ -52,12 +49,11 @@ inline bool rollout(const double* state, const double* torques, int nsteps,
   // theta1, qd1, q2, qd2: the first angle is carried in the model's frame.
   double x[4] = {kPi + state[0], state[1], state[2], state[3]};
   double qdd[2] = {NAN, NAN};
-  const KernelConstants k = kernelConstants(p);  // the same for every sub-step
+  const ParameterProducts k = parameterProducts(p);  // the same for every sub-step
   common::InterruptBudget budget(interrupted);
-  for (int step = 0; step < nsteps;) {
-    const int begin = step;
-    const int end = begin + budget.stretch(nsteps - begin);
-    for (; step < end; ++step) {
+  common::PolledStretches stretch(budget, nsteps, 1);
+  while (stretch.next()) {
+    for (int step = stretch.begin; step < stretch.end; ++step) {
       double effective[2] = {torques[0], torques[1]};
       if (limits) {
         effective[0] = limitedTorque(torques[0], x[0], x[1], limits[0], limits[1], gains[0],
@@ -72,8 +68,8 @@ inline bool rollout(const double* state, const double* torques, int nsteps,
       x[2] = dt * x[3] + x[2];
       x[3] = dt * qdd[1] + x[3];
     }
-    if (budget.spend(end - begin)) return false;
   }
+  if (stretch.stopped) return false;
 
   if (accelerationMode) {
     out[0] = qdd[0];

@@ -1,8 +1,7 @@
 // forwardModelQuadLink: the self-contained four-link forward dynamics,
-// forming the link constants at every call.
+// forming the parameter products at every call.
 //
-// Grouping: as in chain4/terms.h, every parenthesis and operation order is
-// part of the result.
+// Grouping: the rule of common/strict_arithmetic.h.
 #include "chain4/chain4.h"
 #include "chain4/solve.h"
 
@@ -11,8 +10,8 @@ using namespace chain4;
 void forwardModelQuadLink(const double* theta1Angles, const double* rates,
                           const double* torques, const ChainParameters& p, double* qdd,
                           double* h) {
-  LinkConstants c;
-  linkConstants(p, &c);
+  ParameterProducts c;
+  parameterProducts(p, &c);
 
   const double theta1 = theta1Angles[0], q2 = theta1Angles[1], q3 = theta1Angles[2],
                q4 = theta1Angles[3];

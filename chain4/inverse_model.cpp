@@ -1,8 +1,7 @@
 // inverseModelQuadLink: the four-link mass matrix and bias vector of one
 // JointState, as chain4_dynamics_terms returns them.
 //
-// Grouping: as in chain4/terms.h, every parenthesis and operation order is
-// part of the result.
+// Grouping: the rule of common/strict_arithmetic.h.
 #include "chain4/chain4.h"
 #include "chain4/terms.h"
 
@@ -10,8 +9,8 @@ using namespace chain4;
 
 void inverseModelQuadLink(const double* state, const ChainParameters& p, double* M,
                           double* h) {
-  LinkConstants c;
-  linkConstants(p, &c);
+  ParameterProducts c;
+  parameterProducts(p, &c);
 
   const double qd[4] = {state[1], state[3], state[5], state[7]};
   const double d[4] = {p.damping[0], p.damping[1], p.damping[2], p.damping[3]};

@@ -2,10 +2,7 @@
 // Euler sub-steps), free of host types: for the gateway, the tests and the
 // benchmarks, on plain arrays.
 //
-// Grouping: every parenthesis and the left-to-right order of each chain of
-// operations (a + b + c is (a + b) + c) are part of the result; swapping
-// the two operands of a single + or * cannot change a value (only which of
-// two NaN operands comes through, which the compiler decides).
+// Grouping: the rule of common/strict_arithmetic.h.
 #pragma once
 
 #include <math.h>
@@ -36,10 +33,15 @@ namespace chain4 {
 // `out` holds partial results.  Returns true when every sample is done.
 // With a budget instead of a poll, the units are counted in that budget,
 // which the caller shares with other loops of the same call (the lane
-// paths, chain4/rollout_many_paths.h).
-inline bool rolloutMany(int samples, const double* states, const double* torques, int nsteps,
-                        bool accelerationMode, double dt, const ChainParameters& p,
-                        double* out, common::InterruptBudget& budget) {
+// paths, chain4/rollout_many_paths.h).  Kept out of line, so that every
+// caller in a program runs the one compiled copy: which of two NaN operands
+// comes through is then the same for the lane paths' own calls and for
+// anyone comparing with them.
+__attribute__((noinline)) inline bool rolloutMany(int samples, const double* states,
+                                                  const double* torques, int nsteps,
+                                                  bool accelerationMode, double dt,
+                                                  const ChainParameters& p, double* out,
+                                                  common::InterruptBudget& budget) {
   using common::kPi;
   double r[4], negDamping[4];
   linkCentres(p, r);
@@ -56,30 +58,17 @@ inline bool rolloutMany(int samples, const double* states, const double* torques
     double passive[4] = {NAN, NAN, NAN, NAN};
 
     if (nsteps > 0) {
-      LinkConstants c;
-      linkConstantsFromCentres(p, r, &c);
+      ParameterProducts c;
+      parameterProductsFromCentres(p, r, &c);
       double n[4], qdStart[4];
-      for (int left = nsteps; left > 0;) {
-        const int stretch = budget.stretch(left);
-        left -= stretch;
-        for (int step = 0; step < stretch; ++step) {
+      common::PolledStretches stretch(budget, nsteps, 1);
+      while (stretch.next()) {
+        for (int step = stretch.begin; step < stretch.end; ++step) {
           forwardTheta1(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
-          qdStart[0] = qd[0];
-          qdStart[1] = qd[1];
-          qdStart[2] = qd[2];
-          qdStart[3] = qd[3];
-          // Explicit Euler: angles advance with the rates at the sub-step's start.
-          theta1 = theta1 + dt * qd[0];
-          q2 = q2 + dt * qd[1];
-          q3 = q3 + dt * qd[2];
-          q4 = q4 + dt * qd[3];
-          qd[0] = qd[0] + dt * qdd[0];
-          qd[1] = qd[1] + dt * qdd[1];
-          qd[2] = qd[2] + dt * qdd[2];
-          qd[3] = qd[3] + dt * qdd[3];
+          eulerStep(dt, qdd, theta1, q2, q3, q4, qd, qdStart);
         }
-        if (budget.spend(stretch)) return false;
       }
+      if (stretch.stopped) return false;
       for (int k = 0; k < 4; ++k) passive[k] = negDamping[k] * qdStart[k] - n[k];
     }
 

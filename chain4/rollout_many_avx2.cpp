@@ -1,33 +1,7 @@
-// Four samples per lane group in 256-bit AVX registers; called only on
-// CPUs that run AVX2.  The lane code alone is compiled for AVX2: the target
-// is pushed after every shared header has been read, so no inline function
-// that other sources share is ever emitted here for AVX2.  No fused
-// multiply-add ever: -ffp-contract=off forbids contraction and the export
-// check scans the built module for FMA instructions.  The build gives this
-// file -fno-builtin-sincos.
-#include <math.h>
-#include <string.h>
-
-#include "chain4/rollout_many_lane_groups.h"
-#include "chain4/terms.h"
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#include "chain4/rollout_many_lanes.h"
-
-namespace chain4 {
-namespace lanes {
-
-typedef double Lanes4 __attribute__((vector_size(32)));
-
-bool rolloutGroupsAvx2(int groups, const double* states, const double* torques, int nsteps,
-                       bool accelerationMode, double dt, const LinkConstants& c,
-                       const double negDamping[4], double* out,
-                       common::InterruptBudget& budget) {
-  return rolloutGroups<Lanes4>(groups, states, torques, nsteps, accelerationMode, dt, c,
-                                negDamping, out, budget);
-}
-
-}  // namespace lanes
-}  // namespace chain4
-#pragma GCC pop_options
+// Four samples per lane group in 256-bit AVX registers: the shared lane
+// body compiled for AVX2 alone (never FMA).  Called only on CPUs that run
+// AVX2.
+#define CHAIN4_LANE_TARGET "avx2"
+#define CHAIN4_LANE_WIDTH 4
+#define CHAIN4_LANE_ENTRY rolloutGroupsAvx2
+#include "chain4/rollout_many_lane_body.h"

@@ -1,42 +1,62 @@
-// Run-time choice of the lane path.  Compiled for the baseline x86-64: it
-// only reads the CPU's features and calls the lane sources that it runs.
+// Run-time choice of the lane path, from the table of instruction-set
+// paths.  Compiled for the baseline: it only reads the CPU's features and
+// calls the lane sources that it runs.
 #include "chain4/rollout_many_paths.h"
 
 #include "chain4/rollout_many.h"
-#include "chain4/rollout_many_lane_groups.h"
+#include "chain4/rollout_many_lane_entries.h"
+#include "common/exact_sincos.h"
 
 namespace chain4 {
 
-bool lanePathRuns(LanePath path) {
-  __builtin_cpu_init();
-  switch (path) {
-    case LanePath::scalar:
-      return true;
-    case LanePath::avx2:
-      return __builtin_cpu_supports("avx2");
-    case LanePath::avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-  }
-  return false;
+namespace {
+
+// One instruction-set path: what the CPU must run, and the lane source's
+// entry (none for the scalar loop).  Off x86-64 a lane path never runs.
+struct LaneIsa {
+  LanePath id;
+  const char* name;
+  int width;  // samples per lane group
+  bool (*runsHere)();
+  lanes::LaneEntry entry;
+};
+
+#if CHAIN_X86_64
+#define CHAIN4_LANE_ISA(id, width, runs, entry) \
+  {LanePath::id, #id, width, []() -> bool { __builtin_cpu_init(); return runs; }, lanes::entry}
+#else
+#define CHAIN4_LANE_ISA(id, width, runs, entry) \
+  {LanePath::id, #id, width, []() -> bool { return false; }, nullptr}
+#endif
+
+// The fastest first.
+const LaneIsa kLaneIsas[] = {
+    CHAIN4_LANE_ISA(avx512, 8,
+                    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"),
+                    rolloutGroupsAvx512),
+    CHAIN4_LANE_ISA(avx2, 4, __builtin_cpu_supports("avx2"), rolloutGroupsAvx2),
+    {LanePath::scalar, "scalar", 1, [] { return true; }, nullptr},
+};
+
+#undef CHAIN4_LANE_ISA
+
+const LaneIsa& laneIsa(LanePath path) {
+  for (const LaneIsa& isa : kLaneIsas)
+    if (isa.id == path) return isa;
+  return kLaneIsas[sizeof kLaneIsas / sizeof kLaneIsas[0] - 1];
 }
 
+}  // namespace
+
+bool lanePathRuns(LanePath path) { return laneIsa(path).runsHere(); }
+
 LanePath fastestLanePath() {
-  if (lanePathRuns(LanePath::avx512)) return LanePath::avx512;
-  if (lanePathRuns(LanePath::avx2)) return LanePath::avx2;
+  for (const LaneIsa& isa : kLaneIsas)
+    if (isa.runsHere()) return isa.id;
   return LanePath::scalar;
 }
 
-const char* lanePathName(LanePath path) {
-  switch (path) {
-    case LanePath::scalar:
-      return "scalar";
-    case LanePath::avx2:
-      return "avx2";
-    case LanePath::avx512:
-      return "avx512";
-  }
-  return "?";
-}
+const char* lanePathName(LanePath path) { return laneIsa(path).name; }
 
 // Whether any of the `count` values at v is a NaN.
 static bool holdsNan(const double* v, int count) {
@@ -48,8 +68,8 @@ static bool holdsNan(const double* v, int count) {
 bool rolloutMany(LanePath path, int samples, const double* states, const double* torques,
                  int nsteps, bool accelerationMode, double dt, const ChainParameters& p,
                  double* out, common::InterruptPoll interrupted) {
-  if (!lanePathRuns(path)) path = LanePath::scalar;
-  const int width = path == LanePath::avx512 ? 8 : path == LanePath::avx2 ? 4 : 1;
+  const LaneIsa& isa = laneIsa(lanePathRuns(path) ? path : LanePath::scalar);
+  const int width = isa.width;
   // Without a sub-step there is nothing to advance in lanes.
   const int groups = width > 1 && samples > 0 && nsteps > 0 ? samples / width : 0;
   const int block = accelerationMode ? 4 : 12;
@@ -60,14 +80,14 @@ bool rolloutMany(LanePath path, int samples, const double* states, const double*
     double r[4], negDamping[4];
     linkCentres(p, r);
     negatedDamping(p.damping, negDamping);
-    LinkConstants c;
-    linkConstantsFromCentres(p, r, &c);
-    const bool finished =
-        path == LanePath::avx512
-            ? lanes::rolloutGroupsAvx512(groups, states, torques, nsteps, accelerationMode, dt,
-                                         c, negDamping, out, budget)
-            : lanes::rolloutGroupsAvx2(groups, states, torques, nsteps, accelerationMode, dt, c,
-                                       negDamping, out, budget);
+    ParameterProducts c;
+    parameterProductsFromCentres(p, r, &c);
+    // The lanes' sines and cosines, chosen once for the call (the rounding
+    // mode is read here): the library's bits, W lanes at a time.
+    const lanes::LaneSinCos sinCos =
+        width == 8 ? exact_sincos::sincosLanes8() : exact_sincos::sincosLanes4();
+    const bool finished = isa.entry(sinCos, groups, states, torques, nsteps, accelerationMode,
+                                    dt, c, negDamping, out, budget);
     if (!finished) return false;
     // Every value that is not a NaN has the scalar loop's bits already.  A
     // NaN's sign and payload, though, come from whichever operand the

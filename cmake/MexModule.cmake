@@ -1,14 +1,45 @@
-# chain_add_mex_module(<name> SOURCES <sources...> [LIBRARIES <libraries...>])
+# chain_add_mex_target(<target> FLAVOUR matlab|octave NAME <name> DIRECTORY <dir>
+#                      SOURCES <sources...>)
 #
-# Builds the module <name> from its sources (as modules.txt lists them) in
-# each host flavour:
-#   <build>/matlab/<name>.mexa64   bound to libmx/libmex (MATLAB's or the stand-in)
-#   <build>/octave/<name>.mex      bound to Octave's MEX interface
-# Each exports mexFunction alone, under the symbol version MEX.
+# One MEX module file, <dir>/<name>.mexa64 (MATLAB flavour: bound to
+# libmx/libmex/libut, MATLAB's or the stand-in) or <dir>/<name>.mex (Octave
+# flavour: bound to Octave's MEX interface), exporting mexFunction alone,
+# under the symbol version MEX.  Every module file of the project is made
+# by this function: the modules, their builds for the tests and the
+# benchmarks' empty modules.
 set(CHAIN_MEX_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/platform/mexFunction.map)
 
+function(chain_add_mex_target target)
+  cmake_parse_arguments(ARG "" "FLAVOUR;NAME;DIRECTORY" "SOURCES" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE mex_platform_${ARG_FLAVOUR})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${CHAIN_MEX_VERSION_SCRIPT})
+  # Octave resolves the MEX interface from its own process when it loads
+  # the module; the MATLAB flavour resolves everything at link time.
+  if(ARG_FLAVOUR STREQUAL "matlab")
+    set(suffix .mexa64)
+    if(NOT CHAIN_SANITIZE)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+  else()
+    set(suffix .mex)
+  endif()
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    SUFFIX ${suffix}
+    OUTPUT_NAME ${ARG_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY}
+    SKIP_BUILD_RPATH ON
+    LINK_DEPENDS ${CHAIN_MEX_VERSION_SCRIPT})
+endfunction()
+
+# chain_add_mex_module(<name> SOURCES <sources...>)
+#
+# The module <name> from its sources (as modules.txt lists them) in each
+# host flavour, <build>/matlab/<name>.mexa64 and <build>/octave/<name>.mex,
+# with its help file beside it.
 function(chain_add_mex_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
 
   set(flavours matlab)
   if(CHAIN_WITH_OCTAVE)
@@ -18,28 +49,11 @@ function(chain_add_mex_module name)
   foreach(flavour IN LISTS flavours)
     if(flavour STREQUAL "matlab")
       set(target ${name}_mexa64)
-      set(suffix .mexa64)
     else()
       set(target ${name}_mex)
-      set(suffix .mex)
     endif()
-    add_library(${target} MODULE ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE mex_platform_${flavour} chain_strict_fp
-                          ${ARG_LIBRARIES})
-    target_link_options(${target} PRIVATE
-      -Wl,--version-script=${CHAIN_MEX_VERSION_SCRIPT})
-    # Octave resolves the MEX interface from its own process when it loads
-    # the module; the MATLAB flavour resolves everything at link time.
-    if(flavour STREQUAL "matlab" AND NOT CHAIN_SANITIZE)
-      target_link_options(${target} PRIVATE -Wl,--no-undefined)
-    endif()
-    set_target_properties(${target} PROPERTIES
-      PREFIX ""
-      SUFFIX ${suffix}
-      OUTPUT_NAME ${name}
-      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${flavour}
-      SKIP_BUILD_RPATH ON
-      LINK_DEPENDS ${CHAIN_MEX_VERSION_SCRIPT})
+    chain_add_mex_target(${target} FLAVOUR ${flavour} NAME ${name}
+                         DIRECTORY ${CMAKE_BINARY_DIR}/${flavour} SOURCES ${ARG_SOURCES})
     # The help text sits beside the module, which takes precedence over it.
     set(help_file ${PROJECT_SOURCE_DIR}/toolbox/help/${name}.m)
     if(EXISTS ${help_file})
@@ -58,16 +72,15 @@ function(chain_add_mex_module name)
 endfunction()
 
 # cmake --install <build> --prefix <folder>: beside the modules of each
-# flavour, the user functions and the licence.
-set(chain_user_files
-  ${PROJECT_SOURCE_DIR}/toolbox/Contents.m ${PROJECT_SOURCE_DIR}/toolbox/chain_positions.m
-  ${PROJECT_SOURCE_DIR}/toolbox/chain4_rollout_parallel.m
-  ${PROJECT_SOURCE_DIR}/toolbox/chain4_rollout_chunk.m
-  ${PROJECT_SOURCE_DIR}/toolbox/draw_chain_pictures.m ${PROJECT_SOURCE_DIR}/toolbox/demo_chains.m
-  ${PROJECT_SOURCE_DIR}/COPYING)
+# flavour, the user functions of modules.txt and the licence.
+set(chain_user_files ${CHAIN_USER_FILES} ${PROJECT_SOURCE_DIR}/COPYING)
+# The batch function's helpers, private to it.
+file(GLOB chain_private_files ${PROJECT_SOURCE_DIR}/toolbox/private/*.m)
 if(NOT CHAIN_SANITIZE)
   install(FILES ${chain_user_files} DESTINATION matlab)
+  install(FILES ${chain_private_files} DESTINATION matlab/private)
   if(CHAIN_WITH_OCTAVE)
     install(FILES ${chain_user_files} DESTINATION octave)
+    install(FILES ${chain_private_files} DESTINATION octave/private)
   endif()
 endif()

@@ -1,29 +1,37 @@
 // How the long loops of the models (chain4 batch rollout, chain2 rollout,
 // attractor recurrence) let the host stop them, without knowing the host.
 //
-// A loop takes a poll, a plain function pointer that answers "stop now?"
-// (the gateways pass the host's interrupt query, platform/host_interrupt.h;
-// tests and benchmarks pass null, which never stops).  It counts units of
-// work (one Euler sub-step of one sample, or one dimension of one time step)
-// in an InterruptBudget and polls once every kInterruptPollUnits of them,
-// counting across samples and columns, so that neither a batch of many
-// short samples nor one time step of millions of dimensions goes unpolled.
-// The poll sits between stretches of whole units, never inside one: the
-// arithmetic of every unit, and so every result bit, is that of a loop
-// without it.  On a stop the loop returns false at once; the outputs then
-// hold partial results that nobody reads.
+// A loop takes a poll, a function and the context it is asked with, that
+// answers "stop now?": the MEX gateways pass the host's interrupt query
+// (platform/host_interrupt.h), another host may pass a per-call cancellation
+// flag as the context; tests and benchmarks pass none, which never stops.
+// The loop counts units of work (one Euler sub-step of one sample, or one
+// dimension of one time step) in an InterruptBudget and polls once every
+// kInterruptPollUnits of them, counting across samples and columns, so that
+// neither a batch of many short samples nor one time step of millions of
+// dimensions goes unpolled.  The poll sits between stretches of whole
+// units, never inside one: the arithmetic of every unit, and so every
+// result bit, is that of a loop without it.  On a stop the loop returns
+// false at once; the outputs then hold partial results that nobody reads.
 #pragma once
 
 namespace common {
 
-using InterruptPoll = bool (*)();
+struct InterruptPoll {
+  // No poll (nullptr): never stops.
+  constexpr InterruptPoll(decltype(nullptr) = nullptr) {}
+  constexpr InterruptPoll(bool (*stopFunction)(void* context), void* contextPointer)
+      : stop(stopFunction), context(contextPointer) {}
 
-// Units of work between two polls; platform/host_interrupt.h keeps the
-// same number (kInterruptPollSubsteps) and the measured cost per unit.
+  bool (*stop)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// Units of work between two polls.
 constexpr long kInterruptPollUnits = 4096;
 
 struct InterruptBudget {
-  InterruptPoll poll;  // null: never stops
+  InterruptPoll poll;
   long left = kInterruptPollUnits;
 
   explicit InterruptBudget(InterruptPoll p) : poll(p) {}
@@ -43,7 +51,42 @@ struct InterruptBudget {
     left -= units;
     if (left > 0) return false;
     left = kInterruptPollUnits;
-    return poll != nullptr && poll();
+    return poll.stop != nullptr && poll.stop(poll.context);
+  }
+};
+
+// The polled loop of every model: items 0 .. count - 1, each worth
+// unitsEach units, in stretches that fit the budget (at least one item
+// each), the budget spent and polled after each stretch:
+//
+//   common::PolledStretches stretch(budget, count, unitsEach);
+//   while (stretch.next())
+//     for (int i = stretch.begin; i < stretch.end; ++i) ...item i...
+//   if (stretch.stopped) return false;
+//
+// next() spends the stretch that ran (if any) and gives the next one; false
+// once every item ran, or when the poll asked to stop (stopped), after
+// which no further item runs.  (A loop body rather than a callback, so that a loop compiled for
+// a wider instruction set than this header keeps its body inline.)
+struct PolledStretches {
+  InterruptBudget& budget;
+  const int count;
+  const int unitsEach;
+  int begin = 0, end = 0;
+  bool stopped = false;
+
+  PolledStretches(InterruptBudget& b, int items, int units)
+      : budget(b), count(items), unitsEach(units) {}
+
+  bool next() {
+    if (end > begin && budget.spend(static_cast<long>(end - begin) * unitsEach)) {
+      stopped = true;
+      return false;
+    }
+    if (end >= count) return false;
+    begin = end;
+    end = begin + budget.stretch(count - begin, unitsEach);
+    return true;
   }
 };
 

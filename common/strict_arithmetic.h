@@ -3,14 +3,17 @@
 // share.  Included first by each model's public header.
 //
 // Every floating-point operation in the models is a separately rounded IEEE
-// double operation: compiled with -ffp-contract=off (the CMake target
-// chain_strict_fp and toolbox/build_chain_modules.m give it), never with
-// -ffast-math, no fused multiply-adds.  Each model file states the grouping
-// rule it follows: every parenthesis and the left-to-right order of each
-// chain of operations are part of the result; swapping the two operands of
-// a single + or * cannot change a value, only which of two NaN operands
-// comes through (x86 returns the first, and the register allocator picks
-// the order), so NaN signs and payloads are not pinned by the source.
+// double operation: compiled with -ffp-contract=off (the CMake build
+// and toolbox/build_chain_modules.m give it, from modules.txt), never with
+// -ffast-math, no fused multiply-adds.
+//
+// The grouping rule, which every model file follows and refers to: every
+// parenthesis and the left-to-right order of each chain of operations
+// (a + b + c is (a + b) + c) are part of the result; do not regroup, factor
+// or "simplify" anything.  Swapping the two operands of a single + or *
+// cannot change a value, only which of two NaN operands comes through (x86
+// returns the first, and the register allocator picks the order), so NaN
+// signs and payloads are not pinned by the source.
 #pragma once
 
 #ifdef __FAST_MATH__

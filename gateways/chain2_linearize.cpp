@@ -8,31 +8,33 @@
 #include "chain2/linearize.h"
 #include "platform/mex_args.h"
 
-static const char kModule[] = "chain2_linearize";
+enum { kState, kTorques, kMasses, kLengths, kInertias, kG, kDamping };
+static const char* const kInputs[] = {"state",    "torques", "masses", "lengths",
+                                      "inertias", "g",       "damping"};
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  checkArgumentCounts(kModule, nlhs, 3, nrhs, 7,
-                      "state, torques, masses, lengths, inertias, g, damping");
-  const double* state = realDoubleInput(kModule, prhs, 1, "state", 4);
-  const double* torques = realDoubleInput(kModule, prhs, 2, "torques", 2);
+  const platform::GatewayCall call("chain2_linearize", kInputs, nlhs, nrhs, prhs);
+  call.checkCounts(3);
+  const double* state = call.real(kState, 4);
+  const double* torques = call.real(kTorques, 2);
   chain2::ChainParameters p;
-  p.masses = realDoubleInput(kModule, prhs, 3, "masses", 2);
-  p.lengths = realDoubleInput(kModule, prhs, 4, "lengths", 2);
-  p.inertias = realDoubleInput(kModule, prhs, 5, "inertias", 2);
-  p.gravity = realDoubleInput(kModule, prhs, 6, "g", 1);
-  p.damping = realDoubleInput(kModule, prhs, 7, "damping", 2);
+  p.masses = call.real(kMasses, 2);
+  p.lengths = call.real(kLengths, 2);
+  p.inertias = call.real(kInertias, 2);
+  p.gravity = call.real(kG, 1);
+  p.damping = call.real(kDamping, 2);
 
   // Every result is computed; those not requested go to scratch storage.
-  plhs[0] = createRealMatrix(2, 1);
+  plhs[0] = platform::createRealMatrix(2, 1);
   double stateJacobianScratch[8], torqueJacobianScratch[4];
   double* stateJacobian = stateJacobianScratch;
   double* torqueJacobian = torqueJacobianScratch;
   if (nlhs >= 2) {
-    plhs[1] = createRealMatrix(2, 4);
+    plhs[1] = platform::createRealMatrix(2, 4);
     stateJacobian = mxGetPr(plhs[1]);
   }
   if (nlhs >= 3) {
-    plhs[2] = createRealMatrix(2, 2);
+    plhs[2] = platform::createRealMatrix(2, 2);
     torqueJacobian = mxGetPr(plhs[2]);
   }
 

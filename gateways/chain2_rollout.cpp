@@ -12,46 +12,55 @@
 // compared with the absolute angle theta1 = pi + q1) and gains = K1..K4
 // (spring and damper gain per joint).
 #include "chain2/rollout.h"
-#include "common/rollout_schedule.h"
+#include "chain2/rollout_plan.h"
 #include "platform/host_interrupt.h"
 #include "platform/mex_args.h"
 
-static const char kModule[] = "chain2_rollout";
+enum { kState, kTorques, kT, kMasses, kLengths, kInertias, kG, kDamping, kDt, kLimits, kGains };
+static const char* const kInputs[] = {"state",    "torques", "T",       "masses",
+                                      "lengths",  "inertias", "g",      "damping",
+                                      "dt",       "limits",  "gains"};
+
+// What the messages call the limits and gains once they are on.
+static_assert(kLimits + 1 == 10 && kGains + 1 == 11, "the roles below name both positions");
+static const char kLimitsOn[] =
+    "limits L1..L4, on since input 10 has a row and input 11 a column";
+static const char kGainsOn[] = "gains K1..K4, on since input 10 has a row and input 11 a column";
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  checkArgumentCounts(kModule, nlhs, 1, nrhs, 11,
-                      "state, torques, T, masses, lengths, inertias, g, damping, dt, "
-                      "limits, gains");
-  const double* state = realDoubleInput(kModule, prhs, 1, "state", 4);
-  const double* torques = realDoubleInput(kModule, prhs, 2, "torques", 2);
-  const double T = *realDoubleInput(kModule, prhs, 3, "T", 1);
+  const platform::GatewayCall call("chain2_rollout", kInputs, nlhs, nrhs, prhs);
+  call.checkCounts(1);
+  const double* state = call.real(kState, 4);
+  const double* torques = call.real(kTorques, 2);
+  const double T = call.scalar(kT);
   chain2::ChainParameters p;
-  p.masses = realDoubleInput(kModule, prhs, 4, "masses", 2);
-  p.lengths = realDoubleInput(kModule, prhs, 5, "lengths", 2);
-  p.inertias = realDoubleInput(kModule, prhs, 6, "inertias", 2);
-  p.gravity = realDoubleInput(kModule, prhs, 7, "g", 1);
-  p.damping = realDoubleInput(kModule, prhs, 8, "damping", 2);
-  const double dt = *realDoubleInput(kModule, prhs, 9, "dt", 1);
-  realDoubleInput(kModule, prhs, 10, "limits", 0);
-  realDoubleInput(kModule, prhs, 11, "gains", 0);
-  const bool limitsOn = inputRows(kModule, prhs, 10, "limits") >= 1 &&
-                        inputColumns(kModule, prhs, 11, "gains") >= 1;
+  p.masses = call.real(kMasses, 2);
+  p.lengths = call.real(kLengths, 2);
+  p.inertias = call.real(kInertias, 2);
+  p.gravity = call.real(kG, 1);
+  p.damping = call.real(kDamping, 2);
+  const double dt = call.scalar(kDt);
+  call.requireReal(kLimits);
+  call.requireReal(kGains);
+
+  const chain2::RolloutPlan plan =
+      chain2::planRollout(T, dt, mxGetM(prhs[kLimits]), mxGetN(prhs[kGains]));
   const double* limits = nullptr;
   const double* gains = nullptr;
-  if (limitsOn) {
-    limits = realDoubleInput(kModule, prhs, 10,
-                             "limits L1..L4, on since input 10 has a row and input 11 a column",
-                             4);
-    gains = realDoubleInput(kModule, prhs, 11,
-                            "gains K1..K4, on since input 10 has a row and input 11 a column", 4);
+  if (plan.limitsOn) {
+    limits = call.real(kLimits, 4, kLimitsOn);
+    gains = call.real(kGains, 4, kGainsOn);
   }
 
-  const int nsteps = common::rolloutStepCount(T, dt);
-  const bool accelerationMode = common::rolloutAccelerationMode(T);
-  plhs[0] = createRealMatrix(accelerationMode ? 2 : 6, 1);
+  platform::warnUnlessSubsteps(call.module, T, dt, plan.nsteps,
+                               plan.accelerationMode
+                                   ? "both accelerations are NaN"
+                                   : "the start state comes back, its q1 through pi + q1 "
+                                     "and back (not always the same bits), then 0, 0");
+  plhs[0] = platform::createRealMatrix(plan.outputValues, 1);
   // Ctrl-C stops a long rollout; the output is then freed with the error.
-  if (!chain2::rollout(state, torques, nsteps, accelerationMode, dt, p, limits, gains,
-                       mxGetPr(plhs[0]), &hostInterruptPending)) {
-    raiseInterrupted(kModule);
+  if (!chain2::rollout(state, torques, plan.nsteps, plan.accelerationMode, dt, p, limits, gains,
+                       mxGetPr(plhs[0]), platform::hostInterruptPoll())) {
+    platform::raiseInterrupted(call.module);
   }
 }

@@ -5,25 +5,26 @@
 #include "chain4/chain4.h"
 #include "platform/mex_args.h"
 
-static const char kModule[] = "chain4_dynamics_terms";
+enum { kState, kMasses, kLengths, kInertias, kG, kDamping };
+static const char* const kInputs[] = {"state", "masses", "lengths", "inertias", "g", "damping"};
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  checkArgumentCounts(kModule, nlhs, 2, nrhs, 6,
-                      "state, masses, lengths, inertias, g, damping");
-  const double* state = realDoubleInput(kModule, prhs, 1, "state", 8);
+  const platform::GatewayCall call("chain4_dynamics_terms", kInputs, nlhs, nrhs, prhs);
+  call.checkCounts(2);
+  const double* state = call.real(kState, 8);
   chain4::ChainParameters p;
-  p.masses = realDoubleInput(kModule, prhs, 2, "masses", 4);
-  p.lengths = realDoubleInput(kModule, prhs, 3, "lengths", 4);
-  p.inertias = realDoubleInput(kModule, prhs, 4, "inertias", 4);
-  p.gravity = realDoubleInput(kModule, prhs, 5, "g", 1);
-  p.damping = realDoubleInput(kModule, prhs, 6, "damping", 4);
+  p.masses = call.real(kMasses, 4);
+  p.lengths = call.real(kLengths, 4);
+  p.inertias = call.real(kInertias, 4);
+  p.gravity = call.real(kG, 1);
+  p.damping = call.real(kDamping, 4);
 
-  plhs[0] = createRealMatrix(4, 4);
+  plhs[0] = platform::createRealMatrix(4, 4);
   // With one output requested, the bias vector goes to scratch storage.
   double biasScratch[4];
   double* bias = biasScratch;
   if (nlhs >= 2) {
-    plhs[1] = createRealMatrix(4, 1);
+    plhs[1] = platform::createRealMatrix(4, 1);
     bias = mxGetPr(plhs[1]);
   }
 

@@ -7,58 +7,64 @@
 // 4 accelerations of each sample's last sub-step.
 
 #include "chain4/rollout_many_paths.h"
-#include "common/rollout_schedule.h"
+#include "chain4/rollout_many_plan.h"
 #include "platform/host_interrupt.h"
 #include "platform/host_memory.h"
 #include "platform/mex_args.h"
 
-static const char kModule[] = "chain4_rollout_many";
-
-// The output (12 values per sample in state mode) and every element index
-// stay within a 32-bit signed int.
-static const size_t kMaxSamples = 2147483647 / 12;
+enum { kStates, kTorques, kT, kMasses, kLengths, kInertias, kG, kDamping, kDt };
+static const char* const kInputs[] = {"states",   "torques", "T",       "masses", "lengths",
+                                      "inertias", "g",       "damping", "dt"};
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  checkArgumentCounts(kModule, nlhs, 1, nrhs, 9,
-                      "states, torques, T, masses, lengths, inertias, g, damping, dt");
-  const size_t samples = realDoubleColumnCount(
-      kModule, prhs, 1, "states", kMaxSamples,
-      "one per sample; 12 output values per sample must fit a 32-bit index");
-  const double* states = realDoubleInputPerColumn(kModule, prhs, 1, "states", 8, 1, samples);
-  const double* torques = realDoubleInputPerColumn(kModule, prhs, 2, "torques", 4, 1, samples);
-  const double T = realDoubleInput(kModule, prhs, 3, "T", 1)[0];
+  const platform::GatewayCall call("chain4_rollout_many", kInputs, nlhs, nrhs, prhs);
+  call.checkCounts(1);
+  call.requireReal(kStates);
+  const size_t samples =
+      call.columns(kStates, chain4::kMaxSamples,
+                   "one per sample; 12 output values per sample must fit a 32-bit index");
+  const double* states = call.realPerColumn(kStates, 8, kStates);
+  const double* torques = call.realPerColumn(kTorques, 4, kStates);
+  const double T = call.scalar(kT);
   chain4::ChainParameters p;
-  p.masses = realDoubleInput(kModule, prhs, 4, "masses", 4);
-  p.lengths = realDoubleInput(kModule, prhs, 5, "lengths", 4);
-  p.inertias = realDoubleInput(kModule, prhs, 6, "inertias", 4);
-  p.gravity = realDoubleInput(kModule, prhs, 7, "g", 1);
-  p.damping = realDoubleInput(kModule, prhs, 8, "damping", 4);
-  const double dt = realDoubleInput(kModule, prhs, 9, "dt", 1)[0];
-  warnUnlessRows(kModule, prhs, 1, "states", 8, "stateRows");
-  warnUnlessRows(kModule, prhs, 2, "torques", 4, "torqueRows");
+  p.masses = call.real(kMasses, 4);
+  p.lengths = call.real(kLengths, 4);
+  p.inertias = call.real(kInertias, 4);
+  p.gravity = call.real(kG, 1);
+  p.damping = call.real(kDamping, 4);
+  const double dt = call.scalar(kDt);
+  call.warnUnlessRows(kStates, 8, "stateRows");
+  call.warnUnlessRows(kTorques, 4, "torqueRows");
 
-  const int n = static_cast<int>(samples);
-  const int nsteps = common::rolloutStepCount(T, dt);
-  const bool accelerationMode = common::rolloutAccelerationMode(T);
-
-  const int outputValues = (accelerationMode ? 4 : 12) * n;
+  const chain4::RolloutManyPlan plan =
+      chain4::planRolloutMany(samples, mxGetNumberOfElements(prhs[kStates]),
+                              mxGetNumberOfElements(prhs[kTorques]), T, dt);
 
   // A batch whose output cannot fit beside its inputs (and, in Octave, the
   // copy the host makes on return) is refused before anything is made.
-  WorkingSet set;
-  set.inputBytes = bytesTimes(
-      bytesPlus(mxGetNumberOfElements(prhs[0]), mxGetNumberOfElements(prhs[1])), sizeof(double));
-  set.outputBytes = bytesTimes(static_cast<size_t>(outputValues), sizeof(double));
-  set.scratchBytes = 0;
-  requireWorkingSetFits(kModule, set,
-                        "The call for N = %d samples (the columns of input 1, states), with its "
-                        "inputs and its %d output values,", n, outputValues);
+  platform::requireWorkingSetFits(
+      call.module, plan.workingSet,
+      "The call for N = %d samples (the columns of input %d, %s), with its "
+      "inputs and its %d output values,",
+      plan.samples, call.position(kStates), kInputs[kStates], plan.outputValues);
 
-  plhs[0] = createRealMatrix(outputValues, 1);
+  // Time asked and no sub-step run is said, the results are as ever.
+  platform::warnUnlessSubsteps(
+      call.module, T, dt, plan.nsteps,
+      plan.accelerationMode ? "every acceleration is NaN"
+                            : "each sample's start state comes back, its q1 through pi + q1 and "
+                              "back (not always the same bits), with NaN passive torques");
+
+  // The loop writes every element of the output (the NaNs of a sample
+  // without sub-steps included) before the call returns; an interrupted
+  // call returns nothing.  Octave then leaves the pages untouched for the
+  // polling loop to fill, so that Ctrl-C is heard from the start.
+  plhs[0] = platform::createUninitializedRealMatrix(plan.outputValues, 1);
   // Several samples at a time on the widest lanes this CPU runs.  Ctrl-C
   // stops a long batch; the output is then freed with the error.
-  if (!chain4::rolloutMany(chain4::fastestLanePath(), n, states, torques, nsteps,
-                           accelerationMode, dt, p, mxGetPr(plhs[0]), &hostInterruptPending)) {
-    raiseInterrupted(kModule);
+  if (!chain4::rolloutMany(chain4::fastestLanePath(), plan.samples, states, torques, plan.nsteps,
+                           plan.accelerationMode, dt, p, mxGetPr(plhs[0]),
+                           platform::hostInterruptPoll())) {
+    platform::raiseInterrupted(call.module);
   }
 }

@@ -4,44 +4,48 @@
 #include "platform/mex_args.h"
 
 #if defined(MEX_HOST_OCTAVE)
-// octave_interrupt_state: > 0 an interrupt is pending, 0 none, < 0 Octave is
-// handling one.  Its SIGINT handler increments it; octave_quit() would throw
-// Octave's own interrupt exception, which carries no identifier and which a
-// try/catch in the caller cannot catch, so the poll reads the count itself
-// and hands Octave only the other signals.
 #include <octave/quit.h>
-#include <time.h>
+#endif
 
-static double monotonicSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+namespace platform {
+
+#if defined(MEX_HOST_OCTAVE)
+// octave_interrupt_state: > 0 an interrupt is pending, 0 none, < 0 Octave is
+// handling one.  Its SIGINT handler, possibly on another thread, raises
+// octave_signal_caught and then counts the interrupt here.  octave_quit()
+// hands Octave every signal it caught; with an interrupt counted it throws
+// Octave's own interrupt exception, which carries no identifier and which a
+// try/catch in the caller cannot catch.  So the poll reads the count itself
+// first, and an interrupt counted between that read and octave_quit() (a
+// Ctrl-C just after another signal) is caught on its way out and reported
+// like any other.
+
+// The count is a plain sig_atomic_t in Octave's header, written by a signal
+// handler: read it through a volatile access, which no optimisation may
+// hoist out of a polling loop.
+static sig_atomic_t pendingInterrupts() {
+  return *static_cast<volatile sig_atomic_t*>(&octave_interrupt_state);
 }
 
 bool hostInterruptPending() {
-  if (octave_interrupt_state > 0) return true;
-  // Octave flags every signal it catches in octave_signal_caught, and for
-  // SIGINT then counts it in octave_interrupt_state, possibly on another
-  // thread: a flag without a count may be a Ctrl-C not counted yet.  Handing
-  // the signal to Octave then (octave_quit) would end the call with Octave's
-  // own interrupt, so the flag has to stay up uncounted for a while first.
-  // After that it is another signal (SIGTERM, SIGHUP, SIGCHLD, ...) and
-  // Octave acts on it now, as its own loops do; on a terminating one it
-  // saves the workspace and exits instead of waiting for the call to end.
-  static double flaggedSince = -1;
-  if (!octave_signal_caught) {
-    flaggedSince = -1;
-    return false;
+  if (pendingInterrupts() > 0) return true;
+  if (!octave_signal_caught) return false;
+  // Some other signal (SIGTERM, SIGHUP, SIGCHLD, ...), or a Ctrl-C whose
+  // count has not landed yet: Octave acts on the others now, as its own
+  // loops do (on a terminating one it saves the workspace and exits rather
+  // than wait for the call to end).  A Ctrl-C counted meanwhile makes
+  // octave_quit() throw; one counted later is seen at the next poll.
+  try {
+    octave_quit();
+  } catch (const octave::interrupt_exception&) {
+    return true;
   }
-  const double now = monotonicSeconds();
-  if (flaggedSince < 0) flaggedSince = now;
-  if (now - flaggedSince < 0.05) return false;
-  flaggedSince = -1;
-  octave_quit();
-  return octave_interrupt_state > 0;
+  return pendingInterrupts() > 0;
 }
 
-static void clearPendingInterrupt() { octave_interrupt_state = 0; }
+static void clearPendingInterrupt() {
+  *static_cast<volatile sig_atomic_t*>(&octave_interrupt_state) = 0;
+}
 
 #else
 
@@ -53,9 +57,15 @@ static void clearPendingInterrupt() { utSetInterruptPending(false); }
 
 #endif
 
+static bool hostInterruptPendingFor(void*) { return hostInterruptPending(); }
+
+common::InterruptPoll hostInterruptPoll() { return {&hostInterruptPendingFor, nullptr}; }
+
 void raiseInterrupted(const char* module) {
   clearPendingInterrupt();
   raiseError(module, "interrupted",
              "The call was interrupted (Ctrl-C) before it finished; no result was "
              "returned.");
 }
+
+}  // namespace platform

@@ -1,44 +1,41 @@
-// Refusing, before anything is allocated, a call whose working set could
-// never fit in this machine: physical memory plus swap, as sysinfo(2)
-// reports them.  A call that passes may still fail to get its memory (other
-// processes hold some, an address-space limit); the host then raises its own
-// out-of-memory error, which a caller can catch.  What this check prevents
-// is the call that can only end with the kernel killing the host.
+// Refusing, before anything is allocated, a call whose working set the
+// process cannot get: its memory would run out part-way, and the kernel
+// would then kill the host (in a memory cgroup, or with no memory left) or
+// the host would raise an out-of-memory error of its own.
 //
-// Byte counts saturate at SIZE_MAX, which fits no machine: a product of
-// counts that overflows is "too large" like any other.
+// What the process can still get is the smallest of
+//   - free memory: MemAvailable + SwapFree of /proc/meminfo;
+//   - under strict overcommit (/proc/sys/vm/overcommit_memory 2), the
+//     commit limit: CommitLimit - Committed_AS of /proc/meminfo;
+//   - for each memory cgroup the process is in (from /proc/self/cgroup, its
+//     own group and every ancestor up to the root of the hierarchy): the
+//     limit minus the usage, memory.max - memory.current (v2, under
+//     /sys/fs/cgroup or /sys/fs/cgroup/unified) or memory.limit_in_bytes -
+//     memory.usage_in_bytes (v1, under /sys/fs/cgroup/memory);
+//   - the address-space limit RLIMIT_AS minus the mapped size, and the data
+//     limit RLIMIT_DATA minus the data mappings (/proc/self/statm, fields 1
+//     and 6, in pages).
+// Every source is read afresh at each call that is checked (memory comes
+// and goes); one that cannot be read or parsed is left out, the others
+// still count.  The inputs are already held by the host, so they are part
+// of what is in use: the call still needs only the rest of its working set
+// (outputs, the host's copies of them, scratch), and that is what must fit.
 //
-// Working sets of the modules, in bytes, for the gateways to pass (d = 8,
-// the bytes of a double; numel(x) the elements of input x as given, which
-// the host holds whatever the call reads of it; the host's copy of the
-// outputs is added by requireWorkingSetFits where the host makes one):
-//   chain4_rollout_many (N samples): inputBytes = d·(numel(states) +
-//       numel(torques)) (the parameter inputs are a few values);
-//       outputBytes = 12N·d in state mode, 4N·d in acceleration mode;
-//       scratchBytes = 0.
-//   attractor_rollout (D dimensions, K points, nlhs outputs requested):
-//       inputBytes = d·(numel(F) + numel(y0) + numel(yd0) + numel(g) +
-//       numel(gd) + numel(w)); outputBytes = D·K·d for Y, plus D·K·d for Yd
-//       when nlhs >= 2, plus D·K·d for Z when nlhs >= 3; scratchBytes = D·d
-//       for the one column of velocities the rollout keeps when nlhs < 2.
-//   chain4_dynamics_terms, chain2_linearize, chain2_rollout: at most 20
-//       output values and no scratch; nothing to check.
-// Every product through bytesTimes and every sum through bytesPlus, and the
-// check before the first output is created.
+// Byte counts saturate at SIZE_MAX (common/working_set.h).  Each module's
+// working set is stated by its call plan (chain4/rollout_many_plan.h,
+// attractor/rollout_plan.h); the host's copy of the outputs is added by
+// requireWorkingSetFits where the host makes one.
 #pragma once
 
 #include <stddef.h>
 
-// count · bytesEach, or SIZE_MAX when the product overflows.
-size_t bytesTimes(size_t count, size_t bytesEach);
-// a + b, or SIZE_MAX when the sum overflows.
-size_t bytesPlus(size_t a, size_t b);
+#include "common/working_set.h"
 
-struct WorkingSet {
-  size_t inputBytes;    // the inputs the call reads (already held by the host)
-  size_t outputBytes;   // every output the call creates
-  size_t scratchBytes;  // arrays or buffers the call creates and frees
-};
+namespace platform {
+
+using common::bytesPlus;
+using common::bytesTimes;
+using common::WorkingSet;
 
 // The host copies each output once on return: Octave does, MATLAB does not.
 #if defined(MEX_HOST_OCTAVE)
@@ -51,18 +48,42 @@ constexpr bool kHostCopiesOutputs = false;
 // when the host copies them.  Saturates at SIZE_MAX.
 size_t workingSetBytes(const WorkingSet& set, bool hostCopiesOutputs);
 
-// Physical memory plus swap of this machine (sysinfo), saturating; or the
-// value set by setMachineBytesForTesting.
-size_t machineBytes();
+// The part of the working set the call has yet to allocate: all of it but
+// the inputs.  Saturates at SIZE_MAX.
+size_t bytesStillNeeded(const WorkingSet& set, bool hostCopiesOutputs);
 
-// Tests only: machineBytes() reports `bytes` from now on; 0 returns to
-// sysinfo.
+// Calls that still need at most this many bytes are not checked (see
+// host_memory.cpp for why the figure).
+constexpr size_t kMemoryCheckThresholdBytes = size_t{16} << 20;
+
+// The tightest of the bounds above as read now.
+struct MemoryBound {
+  enum Kind { kNone, kFree, kCommit, kCgroupV2, kCgroupV1, kAddressSpace, kData };
+  Kind kind;      // kNone: no source could be read
+  size_t bytes;   // what the process can still get under it (SIZE_MAX: kNone)
+  size_t limit;   // MemAvailable / CommitLimit / the cgroup's limit / the rlimit
+  size_t inUse;   // SwapFree / Committed_AS / the cgroup's usage / the mapped bytes
+  char group[256];  // the cgroup's path (kCgroupV2, kCgroupV1), shortened if need be
+};
+MemoryBound tightestMemoryBound();
+
+// Tests only: from now on the process sees a machine of `bytes` with nothing
+// else on it (no source is read, and every call is checked: the call's
+// whole working set, inputs included, must fit in `bytes`); 0 returns to
+// the real sources.
 void setMachineBytesForTesting(size_t bytes);
 
-// Raises "<module>:tooLarge" when workingSetBytes(set, kHostCopiesOutputs)
-// exceeds machineBytes(), naming what needs it (printf-style, e.g. "The
-// call for N = %d samples,"; formatted only on the way to the error), the
-// bytes needed and the bytes the machine has.  Returns otherwise; a call
-// within the machine's size as last read makes no system call.
+// Tests only: the files above are read from below `root` ("" or null: the
+// real ones).  The resource limits are the process's own.
+void setMemorySourcesRootForTesting(const char* root);
+
+// Raises "<module>:tooLarge" when the call cannot get what it still needs
+// (see above; a call needing at most kMemoryCheckThresholdBytes passes
+// without reading anything), naming what needs it (printf-style, e.g.
+// "The call for N = %d samples,"; formatted only on the way to the error),
+// its working set, what it still needs, the limit that binds and by how
+// many bytes it falls short.  Returns otherwise.
 void requireWorkingSetFits(const char* module, const WorkingSet& set, const char* whatFormat,
                            ...) __attribute__((format(printf, 3, 4)));
+
+}  // namespace platform

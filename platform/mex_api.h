@@ -12,19 +12,56 @@
 #if defined(MEX_HOST_OCTAVE)
 
 #include <mex.h>
+#include <octave/quit.h>
+#include <stdio.h>
+#include <stdlib.h>
 
-// Octave offers the creation routine with 64-bit sizes only.
-inline mxArray* createRealMatrix(int rows, int cols) {
-  return mxCreateDoubleMatrix(rows, cols, mxREAL);
+#include <new>
+
+namespace platform {
+
+// Raises "<module>:outOfMemory" for an output of rows x cols doubles that
+// the host could not allocate.  Here rather than with the input checks, so
+// that whatever includes this header links without them.
+[[noreturn]] inline __attribute__((cold, noinline)) void raiseOutputNotAllocated(int rows,
+                                                                                 int cols) {
+  char id[128];
+  snprintf(id, sizeof id, "%s:outOfMemory", mexFunctionName());
+  mexErrMsgIdAndTxt(id,
+                    "An output of %d x %d values (%zu bytes) could not be allocated: the process "
+                    "has no memory left for it.",
+                    rows, cols, static_cast<size_t>(rows) * static_cast<size_t>(cols) * sizeof(double));
+  abort();
 }
 
-// As createRealMatrix, for an array the caller writes in full before
-// anyone reads it: Octave then leaves its memory untouched, so that the
-// pages of a large output are first touched by the loop that fills it,
-// which polls for interrupts, rather than by Octave's zero fill, which
-// does not.
-inline mxArray* createFilledRealMatrix(int rows, int cols) {
-  return mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
+// Octave offers the creation routine with 64-bit sizes only.  An
+// allocation it cannot make ends in its own error, which names no module:
+// the memory check passed (or the call was too small to be checked) and the
+// memory ran out meanwhile, or under a limit the check does not read.  That
+// error is turned into the module's own.
+inline mxArray* createRealMatrix(int rows, int cols) {
+  try {
+    return mxCreateDoubleMatrix(rows, cols, mxREAL);
+  } catch (const octave::execution_exception&) {
+    raiseOutputNotAllocated(rows, cols);
+  } catch (const std::bad_alloc&) {
+    raiseOutputNotAllocated(rows, cols);
+  }
+}
+
+// A real matrix whose elements are left uninitialised, for an array the
+// caller writes in full before anyone reads it: Octave then leaves its
+// memory untouched, so that the pages of a large output are first touched
+// by the loop that fills it, which polls for interrupts, rather than by
+// Octave's zero fill, which does not.
+inline mxArray* createUninitializedRealMatrix(int rows, int cols) {
+  try {
+    return mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
+  } catch (const octave::execution_exception&) {
+    raiseOutputNotAllocated(rows, cols);
+  } catch (const std::bad_alloc&) {
+    raiseOutputNotAllocated(rows, cols);
+  }
 }
 
 // An array's dimension count (two or more); its first min(count, capacity)
@@ -35,6 +72,8 @@ inline size_t arrayDimensions(const mxArray* array, size_t* extents, size_t capa
   for (size_t k = 0; k < count && k < capacity; ++k) extents[k] = static_cast<size_t>(dims[k]);
   return count;
 }
+
+}  // namespace platform
 
 #else
 
@@ -77,13 +116,16 @@ bool utSetInterruptPending(bool pending);
 
 }  // extern "C"
 
+namespace platform {
+
 inline mxArray* createRealMatrix(int rows, int cols) {
   return mxCreateDoubleMatrix_700(rows, cols, mxREAL);
 }
 
 // For an array the caller writes in full before anyone reads it (see the
-// Octave flavour); here simply zeroed.
-inline mxArray* createFilledRealMatrix(int rows, int cols) {
+// Octave flavour); MATLAB's interface used here has no uninitialised
+// creation, so its elements start at 0.
+inline mxArray* createUninitializedRealMatrix(int rows, int cols) {
   return mxCreateDoubleMatrix_700(rows, cols, mxREAL);
 }
 
@@ -95,5 +137,7 @@ inline size_t arrayDimensions(const mxArray* array, size_t* extents, size_t capa
   for (size_t k = 0; k < count && k < capacity; ++k) extents[k] = dims[k];
   return count;
 }
+
+}  // namespace platform
 
 #endif

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+namespace platform {
+
 namespace {
 
 // An input's dimensions and class as the caller would write them, e.g.
@@ -34,19 +36,9 @@ __attribute__((cold, noinline)) ShapeText::ShapeText(const mxArray* array) {
   if (used < sizeof text) snprintf(text + used, sizeof text - used, " %s", mxGetClassName(array));
 }
 
-int dimensionAsInt(const char* module, int position, const char* role, const char* what,
-                   size_t count) {
-  if (count > static_cast<size_t>(INT_MAX)) {
-    raiseError(module, "tooLarge", "Input %d (%s) may have at most %d %s; got %zu.",
-               position, role, INT_MAX, what, count);
-  }
-  return static_cast<int>(count);
-}
-
 // Class, complexity and storage of input `position`.
-const mxArray* checkRealFullDouble(const char* module, const mxArray* const prhs[],
-                                   int position, const char* role) {
-  const mxArray* array = prhs[position - 1];
+const mxArray* checkRealFullDouble(const char* module, const mxArray* array, int position,
+                                   const char* role) {
   if (!mxIsDouble(array)) {
     raiseError(module, "notDouble",
                "Input %d (%s) must be a real double array; got a %s array.",
@@ -65,6 +57,17 @@ const mxArray* checkRealFullDouble(const char* module, const mxArray* const prhs
   return array;
 }
 
+// The slots' names as the caller would list the inputs: "state, masses, ...".
+__attribute__((cold, noinline)) void usageText(const GatewayCall& call, char* text,
+                                               size_t capacity) {
+  size_t used = 0;
+  text[0] = '\0';
+  for (int k = 0; k < call.slots && used < capacity; ++k) {
+    used += static_cast<size_t>(
+        snprintf(text + used, capacity - used, k == 0 ? "%s" : ", %s", call.names[k]));
+  }
+}
+
 }  // namespace
 
 void raiseError(const char* module, const char* mnemonic, const char* format, ...) {
@@ -80,11 +83,17 @@ void raiseError(const char* module, const char* mnemonic, const char* format, ..
   abort();
 }
 
-void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
-                         int minInputs, const char* usage) {
-  if (nrhs < minInputs) {
-    raiseError(module, "nrhs", "Expected at least %d input arguments (%s); got %d.",
-               minInputs, usage, nrhs);
+void GatewayCall::checkCounts(int maxOutputs, int minInputs) const {
+  if (minInputs < 0) minInputs = slots;
+  if (nrhs < minInputs || nrhs > slots) {
+    char usage[256];
+    usageText(*this, usage, sizeof usage);
+    if (nrhs < minInputs) {
+      raiseError(module, "nrhs", "Expected at least %d input arguments (%s); got %d.",
+                 minInputs, usage, nrhs);
+    }
+    raiseError(module, "nrhs", "Expected at most %d input arguments (%s); got %d.", slots,
+               usage, nrhs);
   }
   if (nlhs > maxOutputs) {
     raiseError(module, "nlhs", "Expected at most %d output%s; %d were requested.",
@@ -92,72 +101,70 @@ void checkArgumentCounts(const char* module, int nlhs, int maxOutputs, int nrhs,
   }
 }
 
+void GatewayCall::requireReal(int slot) const {
+  checkRealFullDouble(module, prhs[slot], position(slot), names[slot]);
+}
 
-const double* realDoubleInput(const char* module, const mxArray* const prhs[],
-                              int position, const char* role, size_t minElements) {
-  const mxArray* array = checkRealFullDouble(module, prhs, position, role);
+const double* GatewayCall::real(int slot, size_t minElements, const char* role) const {
+  if (role == nullptr) role = names[slot];
+  const mxArray* array = checkRealFullDouble(module, prhs[slot], position(slot), role);
   const size_t count = mxGetNumberOfElements(array);
   if (count < minElements) {
     raiseError(module, "tooFewElements",
                "Input %d (%s) must hold at least %zu value%s; got a %s array with %zu.",
-               position, role, minElements, minElements == 1 ? "" : "s",
+               position(slot), role, minElements, minElements == 1 ? "" : "s",
                ShapeText(array).text, count);
   }
   return mxGetPr(array);
 }
 
-double realScalarInput(const char* module, const mxArray* const prhs[], int position,
-                       const char* role) {
-  realDoubleInput(module, prhs, position, role, 1);
-  return mxGetScalar(prhs[position - 1]);
-}
+double GatewayCall::scalar(int slot) const { return real(slot, 1)[0]; }
 
-int truncatedIntInput(const char* module, const mxArray* const prhs[], int position,
-                      const char* role) {
-  const double value = realScalarInput(module, prhs, position, role);
+int GatewayCall::truncatedInt(int slot) const {
+  const double value = scalar(slot);
   if (!isfinite(value)) {
     raiseError(module, "notFinite", "Input %d (%s) must be a finite number; got %g.",
-               position, role, value);
+               position(slot), names[slot], value);
   }
   const double truncated = trunc(value);
   if (truncated > 2147483647.0) {
     raiseError(module, "tooLarge",
                "Input %d (%s) must lie in the 32-bit signed integer range; got %.17g.",
-               position, role, value);
+               position(slot), names[slot], value);
   }
   if (truncated < -2147483648.0) return INT_MIN;
   return static_cast<int>(truncated);
 }
 
-int inputRows(const char* module, const mxArray* const prhs[], int position,
-              const char* role) {
-  return dimensionAsInt(module, position, role, "rows", mxGetM(prhs[position - 1]));
+int GatewayCall::rows(int slot) const {
+  const size_t count = mxGetM(prhs[slot]);
+  if (count > static_cast<size_t>(INT_MAX)) {
+    raiseError(module, "tooLarge", "Input %d (%s) may have at most %d rows; got %zu.",
+               position(slot), names[slot], INT_MAX, count);
+  }
+  return static_cast<int>(count);
 }
 
-int inputColumns(const char* module, const mxArray* const prhs[], int position,
-                 const char* role) {
-  return dimensionAsInt(module, position, role, "columns", mxGetN(prhs[position - 1]));
-}
-
-size_t realDoubleColumnCount(const char* module, const mxArray* const prhs[],
-                             int position, const char* role, size_t maxColumns,
-                             const char* limit) {
-  const mxArray* array = checkRealFullDouble(module, prhs, position, role);
-  const size_t columns = mxGetN(array);
-  if (columns > maxColumns) {
+int GatewayCall::columns(int slot, size_t maxColumns, const char* limit) const {
+  const size_t count = mxGetN(prhs[slot]);
+  if (count > maxColumns && limit != nullptr) {
     raiseError(module, "tooLarge",
                "Input %d (%s) may have at most %zu columns (%s); got a %s array.",
-               position, role, maxColumns, limit, ShapeText(array).text);
+               position(slot), names[slot], maxColumns, limit, ShapeText(prhs[slot]).text);
   }
-  return columns;
+  if (count > static_cast<size_t>(INT_MAX)) {
+    raiseError(module, "tooLarge", "Input %d (%s) may have at most %d columns; got %zu.",
+               position(slot), names[slot], INT_MAX, count);
+  }
+  return static_cast<int>(count);
 }
 
-const double* realDoubleInputPerColumn(const char* module, const mxArray* const prhs[],
-                                       int position, const char* role, size_t perColumn,
-                                       int columnsPosition, size_t columns) {
-  const mxArray* array = checkRealFullDouble(module, prhs, position, role);
+const double* GatewayCall::realPerColumn(int slot, size_t perColumn, int columnsSlot) const {
+  const char* role = names[slot];
+  const mxArray* array = checkRealFullDouble(module, prhs[slot], position(slot), role);
   const size_t count = mxGetNumberOfElements(array);
-  // Callers bound `columns` so that the product cannot wrap.
+  const size_t columns = mxGetN(prhs[columnsSlot]);
+  // The caller has bounded `columns`, so the product cannot wrap.
   const size_t minElements = perColumn * columns;
   if (count < minElements) {
     // A batch laid out otherwise (a sample as a row, say) is told how it
@@ -170,20 +177,88 @@ const double* realDoubleInputPerColumn(const char* module, const mxArray* const 
     raiseError(module, "tooFewElements",
                "Input %d (%s) must hold at least %zu values, %zu per column of input %d "
                "(N = %zu); got a %s array with %zu%s.",
-               position, role, minElements, perColumn, columnsPosition, columns,
+               position(slot), role, minElements, perColumn, position(columnsSlot), columns,
                ShapeText(array).text, count, layout);
   }
   return mxGetPr(array);
 }
 
-void warnUnlessRows(const char* module, const mxArray* const prhs[], int position,
-                    const char* role, size_t rows, const char* mnemonic) {
-  const mxArray* array = prhs[position - 1];
+void GatewayCall::warnUnlessRows(int slot, size_t rows, const char* mnemonic) const {
+  const mxArray* array = prhs[slot];
   if (mxGetM(array) == rows || mxGetNumberOfElements(array) == 0) return;
-  char id[128];
-  snprintf(id, sizeof id, "%s:%s", module, mnemonic);
-  mexWarnMsgIdAndTxt(id,
-                     "Input %d (%s) is a %s array; %s are %zu x N, one column per sample, "
-                     "and are read %zu values per sample in memory order.",
-                     position, role, ShapeText(array).text, role, rows, rows);
+  warnAbout(module, mnemonic,
+            "Input %d (%s) is a %s array; %s are %zu x N, one column per sample, "
+            "and are read %zu values per sample in memory order.",
+            position(slot), names[slot], ShapeText(array).text, names[slot], rows, rows);
 }
+
+void warnAbout(const char* module, const char* mnemonic, const char* format, ...) {
+  char id[128];
+  char message[512];
+  snprintf(id, sizeof id, "%s:%s", module, mnemonic);
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  mexWarnMsgIdAndTxt(id, "%s", message);
+}
+
+namespace {
+
+// A number as the caller would write it: NaN, Inf, -Inf, or the shortest
+// of %.15g, %.16g and %.17g that reads back as x (0.3 shows as 0.3,
+// 0.49999999999999994 as itself).
+struct NumberText {
+  explicit NumberText(double x) {
+    if (isnan(x) || isinf(x)) {
+      snprintf(text, sizeof text, "%s", isnan(x) ? "NaN" : x > 0 ? "Inf" : "-Inf");
+      return;
+    }
+    for (int digits = 15; digits <= 17; ++digits) {
+      snprintf(text, sizeof text, "%.*g", digits, x);
+      if (strtod(text, nullptr) == x) break;
+    }
+  }
+  char text[32];
+};
+
+// Why round(T / dt) gives no sub-step, for the warning.
+__attribute__((cold, noinline)) void warnNoSubsteps(const char* module, double T, double dt,
+                                                    const char* returned) {
+  const double quotient = T / dt;
+  const double rounded = round(quotient);
+  char reason[128];
+  if (isnan(T) || isnan(dt)) {
+    snprintf(reason, sizeof reason, "%s is NaN", isnan(T) ? "T" : "dt");
+  } else if (dt == 0.0) {
+    snprintf(reason, sizeof reason, "dt is 0");
+  } else if (isinf(T) && isinf(dt)) {
+    snprintf(reason, sizeof reason, "both are infinite, so T / dt is NaN");
+  } else if (isinf(T)) {
+    snprintf(reason, sizeof reason, "T is infinite");
+  } else if (isinf(quotient)) {
+    snprintf(reason, sizeof reason, "T / dt overflows");
+  } else if (rounded > 2147483647.0 || rounded < -2147483648.0) {
+    snprintf(reason, sizeof reason,
+             "round(T / dt) = %s lies outside the 32-bit signed range",
+             NumberText(rounded).text);
+  } else if (rounded < 0.0) {
+    snprintf(reason, sizeof reason,
+             "round(T / dt) = %s is negative: T and dt have opposite signs",
+             NumberText(rounded).text);
+  } else {
+    snprintf(reason, sizeof reason, "T / dt = %s rounds to 0", NumberText(quotient).text);
+  }
+  warnAbout(module, "noSubsteps", "T = %s and dt = %s give no sub-step (%s): %s.",
+            NumberText(T).text, NumberText(dt).text, reason, returned);
+}
+
+}  // namespace
+
+void warnUnlessSubsteps(const char* module, double T, double dt, int nsteps,
+                        const char* returned) {
+  if (nsteps > 0 || T == 0.0) return;
+  warnNoSubsteps(module, T, dt, returned);
+}
+
+}  // namespace platform

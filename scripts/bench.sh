@@ -12,8 +12,9 @@
 #     rollout at N = 10 000 and N = 100, and each module's small call
 #     against empty modules given the same inputs.
 # A peer that is not there (no MuJoCo, no Octave) is skipped with a line
-# saying so.  --markdown FILE also writes the table as Markdown, headed by
-# the CPU model and the date.
+# saying so.  The run first prints the commit, the CPU model, the lane path
+# chain4_rollout_many takes on it and the library's sine/cosine variant.
+# --markdown FILE also writes the table as Markdown under the same heading.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 rounds=15
@@ -27,10 +28,10 @@ while [ $# -gt 0 ]; do
 done
 
 # Root installs what is missing; otherwise the missing peers are skipped.
-if [ "$(id -u)" -eq 0 ]; then ensure_packages; fi
+if [ "$(id -u)" -eq 0 ]; then ensure_packages "${user_packages[@]}" "${developer_packages[@]}"; fi
 octave_option=-DCHAIN_WITH_OCTAVE=ON
 command -v mkoctfile >/dev/null || octave_option=-DCHAIN_WITH_OCTAVE=OFF
-configure_and_build "$repo_root/build" -DCHAIN_BUILD_TESTS=ON "$octave_option" >/dev/null
+configure_and_build "$repo_root/build" -DCHAIN_BUILD_TESTS=ON -DCHAIN_BUILD_BENCHMARKS=ON "$octave_option" >/dev/null
 
 build=$repo_root/build
 rows=$(mktemp)
@@ -42,6 +43,22 @@ for flag in avx2 avx512f; do
   grep -qw "$flag" /proc/cpuinfo && cpu="$cpu, $flag"
 done
 cpu="$cpu; $(nproc --all) cores)"
+# The lane path chain4_rollout_many takes here, by the module's own rule:
+# AVX-512 (F and DQ), else AVX2, else the scalar loop.
+if grep -qw avx512f /proc/cpuinfo && grep -qw avx512dq /proc/cpuinfo; then
+  lane_path="avx512 (8 samples per lane group)"
+elif grep -qw avx2 /proc/cpuinfo; then
+  lane_path="avx2 (4 samples per lane group)"
+else
+  lane_path="scalar"
+fi
+# The variant of the exact lane sine/cosine this machine's C library makes
+# the modules choose: "fma" where glibc runs its FMA build of sincos,
+# "baseline" for its baseline build, "library" where neither reproduces it.
+sincos_variant="not measured (no benchmark build)"
+if [ -x "$build/bench/bench_exact_sincos" ]; then
+  sincos_variant="$("$build/bench/bench_exact_sincos" --variant) (under GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA: $(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$build/bench/bench_exact_sincos" --variant))"
+fi
 when=$(date -u '+%Y-%m-%d %H:%M UTC')
 if commit=$(git -C "$repo_root" rev-parse --short HEAD 2>/dev/null); then
   git -C "$repo_root" diff --quiet HEAD -- . ':!bench/RESULTS.md' ||
@@ -49,7 +66,9 @@ if commit=$(git -C "$repo_root" rev-parse --short HEAD 2>/dev/null); then
 else
   commit=unknown
 fi
-echo "Benchmarks of commit $commit on $cpu, $when; $rounds interleaved rounds" >&2
+echo "Benchmarks of commit $commit, $when; $rounds interleaved rounds" >&2
+echo "CPU: $cpu" >&2
+echo "chain4_rollout_many lane path: $lane_path; sincos variant: $sincos_variant" >&2
 
 if [ -x "$build/bench/bench_rollout_peers" ]; then
   echo "chain4_rollout_many against its C++ peers ..." >&2
@@ -62,6 +81,16 @@ else
   echo "@note|chain4_rollout_many, C++ peers|skipped: the build has no host harness (MATLAB build)" >>"$rows"
 fi
 
+# The exact lane sine/cosine against the library's sincos, under each
+# library build (the tunable forces the baseline build).
+if [ -x "$build/bench/bench_exact_sincos" ]; then
+  echo "the exact lane sine/cosine ..." >&2
+  args=(--rounds "$rounds")
+  [ -s "$build/bench/sincos_args.bin" ] && args+=(--sincos-args "$build/bench/sincos_args.bin")
+  "$build/bench/bench_exact_sincos" "${args[@]}" >>"$rows"
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$build/bench/bench_exact_sincos" "${args[@]}" >>"$rows"
+fi
+
 octave_section="Octave: chain4_rollout_many against plain Octave; small calls against empty modules"
 if ! command -v octave-cli >/dev/null; then
   echo "@note|$octave_section|skipped: octave-cli not found" >>"$rows"
@@ -71,20 +100,28 @@ else
   echo "the Octave benchmarks ..." >&2
   octave-cli --norc --no-history --no-window-system --eval "
     addpath('$build/octave'); addpath('$build/bench/octave'); addpath('$repo_root/bench/octave');
+    addpath('$repo_root/tests/octave');
     bench_octave($rounds)" </dev/null >>"$rows"
 fi
+
+# A row's reading as printed: the ratio in words, without the project's
+# internal targets that some peers still append ("(target >= 30x)"): a
+# target printed without a verdict reads as a claim.
+awk_reading='function reading(r) { gsub(/ *\(target [^)]*\)/, "", r); return r }'
 
 # One table: a block per section, a line per contender, then the notes.
 text_table() {
   awk -F'|' '
+    '"$awk_reading"'
     function header(s) { if (s != section) { section = s; printf "\n%s\n", s } }
     $1 == "@row" {
       header($2)
       if (!($5 in units) || units[$5] != $2) {
-        printf "  %-36s %9s %17s %8s %13s  %s\n", "contender", "median", "p25-p75", "x module", "p25-p75", "(" $5 ")"
+        printf "  %-36s %9s %17s %9s %15s  %s\n", "contender", "median", "p25-p75", "median /", "per-round", "(times in " $5 ")"
+        printf "  %-36s %9s %17s %9s %15s\n", "", "time", "of times", "module", "ratio p25-p75"
         units[$5] = $2
       }
-      printf "  %-36s %9s %17s %8.3g %13s  %s\n", $3, sprintf("%.4g", $6), sprintf("%.4g-%.4g", $7, $8), $9, sprintf("%.3g-%.3g", $10, $11), $12
+      printf "  %-36s %9s %17s %9.3g %15s  %s\n", $3, sprintf("%.4g", $6), sprintf("%.4g-%.4g", $7, $8), $9, sprintf("%.3g-%.3g", $10, $11), reading($12)
     }
     $1 == "@note" { header($2); printf "  - %s\n", $3 }
   ' "$rows"
@@ -94,11 +131,16 @@ markdown_table() {
   echo "# Benchmark results"
   echo
   echo "CPU: $cpu. Date: $when. Modules built from commit $commit."
+  echo "chain4_rollout_many's lane path on this CPU: $lane_path. sincos variant: $sincos_variant."
   echo "Command: \`scripts/bench.sh --rounds $rounds\`."
-  echo "Medians over $rounds interleaved rounds (round r runs every contender once, the order"
-  echo "rotated); \"x module\" is the contender's median time over the module's, with the p25-p75"
-  echo "of the per-round ratios."
+  echo
+  echo "$rounds interleaved rounds: round r runs every contender once, the order rotated. Two"
+  echo "statistics, kept apart: \"median / module median\" is the contender's median time over"
+  echo "the module's median time; \"per-round ratio p25-p75\" is the spread of the ratio of the two"
+  echo "times taken within each round. They are different statistics, so on a busy machine the"
+  echo "first can lie outside the second."
   awk -F'|' '
+    '"$awk_reading"'
     function header(s) {
       if (s == section) return
       section = s; intable = 0
@@ -107,11 +149,11 @@ markdown_table() {
     $1 == "@row" {
       header($2)
       if (!intable) {
-        printf "| contender | what | median (%s) | p25-p75 | x module (p25-p75) | reading |\n", $5
-        print "|---|---|---:|---:|---:|---|"
+        printf "| contender | what | median time (%s) | p25-p75 of times | median / module median | per-round ratio p25-p75 | reading |\n", $5
+        print "|---|---|---:|---:|---:|---:|---|"
         intable = 1
       }
-      printf "| %s | %s | %.4g | %.4g-%.4g | %.3g (%.3g-%.3g) | %s |\n", $3, $4, $6, $7, $8, $9, $10, $11, $12
+      printf "| %s | %s | %.4g | %.4g-%.4g | %.3g | %.3g-%.3g | %s |\n", $3, $4, $6, $7, $8, $9, $10, $11, reading($12)
     }
     $1 == "@note" { header($2); if (intable) { print ""; intable = 0 } ; printf "- %s\n", $3 }
   ' "$rows"
@@ -125,6 +167,10 @@ spread_warning() {
 }
 
 text_table
+echo
+echo "median / module: the contender's median time over the module's median time."
+echo "per-round ratio p25-p75: quartiles of the two times' ratio within each round; a"
+echo "different statistic, which the ratio of medians can fall outside of on a busy machine."
 warning=$(spread_warning)
 [ -z "$warning" ] || printf '\n%s\n' "$warning"
 if [ -n "$markdown" ]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Wall time of chain4_rollout_parallel on 1, 2, 4 and 8 local workers (the
-# parallel package's parcellfun) at N = 200000 samples, nsteps = 100 and
+# Wall time of chain4_rollout_parallel on 1, 2, 4 and 8 local workers (forked
+# from the session for each call) at N = 200000 samples, nsteps = 100 and
 # 1000, against one plain call of chain4_rollout_many measured in the same
 # rounds (interleaved, medians), and the fixed cost of a call: 8 samples of
 # one sub-step on each worker count.  Prints a Markdown table.  Takes a few

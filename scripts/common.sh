@@ -3,17 +3,33 @@
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# Parallel build and test jobs: CHAIN_JOBS, else one per core.
+jobs=${CHAIN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# Debian packages the build, the tests and the demo need.
-required_packages=(g++ make cmake binutils octave liboctave-dev
-                   libgtest-dev libbenchmark-dev libeigen3-dev
-                   octave-parallel gnuplot-nox iproute2 libmujoco-dev
-                   clang libclang-rt-14-dev)
+# Debian packages a user of the modules needs: a compiler, CMake and Octave
+# with its development files to build them, gnuplot to draw the pictures
+# without a display, and the parallel package for batches on workers.
+# scripts/demo.sh and build_chain_modules need these alone.
+user_packages=(g++ make cmake binutils octave liboctave-dev
+               gnuplot-nox octave-parallel)
 
+# What the tests, the benchmarks and the fuzzers need beyond that:
+# GoogleTest, Google Benchmark, Eigen (a test oracle and a benchmark peer),
+# MuJoCo (a benchmark peer), clang with its runtime libraries (the
+# fuzzers), iproute2 (the loopback cluster test) and mpmath (the check of
+# the sine/cosine table).
+developer_packages=(libgtest-dev libbenchmark-dev libeigen3-dev libmujoco-dev
+                    clang libclang-rt-14-dev iproute2 python3-mpmath)
+
+# The cross compiler and the user-mode emulator of the 64-bit Arm build
+# (scripts/test_aarch64.sh).
+cross_packages=(g++-aarch64-linux-gnu qemu-user)
+
+# ensure_packages PACKAGE...: as root, install those of PACKAGE... that are
+# missing; otherwise name them with the apt-get line to run, and stop.
 ensure_packages() {
   local missing=()
-  for pkg in "${required_packages[@]}"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$pkg")
   done

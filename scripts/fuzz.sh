@@ -13,7 +13,7 @@
 # (kept between runs), findings to <tree>/fuzz-findings/<module>/; the
 # committed seeds in tests/fuzz/corpus/ are read, never written.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages
+ensure_packages "${user_packages[@]}" "${developer_packages[@]}"
 
 seconds=${1:-30}
 parallel=${FUZZ_PARALLEL:-1}

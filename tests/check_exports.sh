@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A MATLAB module exports mexFunction alone, under the symbol version MEX,
 # imports nothing but the array interface, libut's interrupt query and the
-# C/C++ runtime, and holds no fused multiply-add.
+# C/C++ runtime, and holds fused multiply-adds only in the exact sine/cosine.
 set -u
 module=$1
 [ -f "$module" ] || { echo "no such module: $module"; exit 1; }
@@ -28,10 +28,11 @@ if [ -n "$bad" ]; then
   echo "$bad"
   exit 1
 fi
-# Every floating-point operation rounds on its own: no fused multiply-add
-# instruction may appear in the code.
-if objdump -d --no-show-raw-insn "$module" | grep -q -E '\svfn?m(add|sub)[0-9]*[sp][sd]\s'; then
-  echo "$module contains fused multiply-add instructions"
+# Every floating-point operation rounds on its own: fused multiply-adds
+# appear only inside the exact sine/cosine (tests/check_fused.sh).
+fused=$(bash "$(dirname "${BASH_SOURCE[0]}")/check_fused.sh" "$module") || {
+  echo "$fused"
   exit 1
-fi
-echo "$module: exports mexFunction@@MEX only, no fused multiply-add"
+}
+echo "$module: exports mexFunction@@MEX only"
+echo "$fused"

@@ -4,6 +4,7 @@
 % Four-link chain (compiled modules)
 %   chain4_dynamics_terms   - Mass matrix and bias vector of a planar four-link chain.
 %   chain4_rollout_many     - Roll many planar four-link chains forward in one call.
+%   chain4_rollout_parallel - chain4_rollout_many spread over workers or machines.
 %
 % Two-link chain (compiled modules)
 %   chain2_linearize        - Accelerations of a planar two-link chain and their derivatives.
@@ -12,17 +13,16 @@
 % Movement primitives (compiled module)
 %   attractor_rollout       - Roll out the transformation system of a movement primitive.
 %
-% Batches over workers and machines
-%   chain4_rollout_parallel - chain4_rollout_many spread over workers or machines.
-%   chain4_rollout_chunk    - One chunk of a parallel chain4_rollout_many batch.
-%
 % Plotting and demos
 %   chain_positions         - Joint positions of planar chain states, for plotting.
 %   draw_chain_pictures     - Draw the pictures of the README into PNG files.
 %   demo_chains             - A short tour of the modules.
 %
-% Building from the sources (the source tree's toolbox folder only)
-%   build_chain_modules     - Compile the modules from MATLAB or Octave.
+% Overview
+%   pendulum_chain          - What there is, the shared conventions and units.
+%
+% In a source tree, build_chain_modules (the tree's toolbox folder; not part
+% of the Octave package) compiles the modules from MATLAB or Octave.
 %
 % Copyright (c) 2026, The pendulum-chain MEX authors.  BSD-3-Clause licence
 % (the file COPYING).

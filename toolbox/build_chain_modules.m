@@ -8,10 +8,11 @@ function outdir = build_chain_modules(outdir)
 %   returns the folder's absolute path.
 %
 %   Results are reproducible to the last bit only without fused
-%   multiply-adds, so the compiler is always given -O2 -ffp-contract=off
-%   (the CMake build of the project does the same and runs the tests).  In
-%   Octave the flags go through the environment variable CXXFLAGS, which is
-%   restored afterwards, also when a build fails.
+%   multiply-adds, so the compiler is always given the flags of modules.txt
+%   (-ffp-contract=off among them), as the CMake build of the project, which
+%   runs the tests, is too.  In Octave the flags go through the environment
+%   variable CXXFLAGS, which is restored afterwards, also when a build fails.
+%   The Octave package's build (pkg install) runs this function.
 
 here = fileparts(mfilename('fullpath'));
 root = fileparts(here);
@@ -26,9 +27,7 @@ if ~exist(outdir, 'dir')
 end
 outdir = absolute_path(outdir);
 
-[common, modules] = read_module_list(fullfile(root, 'modules.txt'));
-% The strict floating-point flags, as the CMake target chain_strict_fp gives them.
-flags = '-O2 -ffp-contract=off -std=c++17';
+[flags, platform, modules] = read_module_list(fullfile(root, 'modules.txt'));
 is_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 if is_octave
   saved = getenv('CXXFLAGS');
@@ -38,7 +37,7 @@ end
 
 for k = 1:size(modules, 1)
   name = modules{k, 1};
-  sources = fullfile(root, [modules{k, 2}, common]);
+  sources = fullfile(root, [modules{k, 2}, platform]);
   fprintf('building %s\n', name);
   if is_octave
     mkoctfile('--mex', '-DMEX_HOST_OCTAVE', ['-I' root], '-o', fullfile(outdir, name), sources{:});
@@ -54,12 +53,15 @@ if nargout == 0
 end
 end
 
-function [common, modules] = read_module_list(file)
-% modules.txt: '#' comments; "common <sources...>" lists the sources every
-% module is built from, "module <name> <sources...>" one module.
+function [flags, platform, modules] = read_module_list(file)
+% modules.txt: '#' comments; "flags <flags...>" the compiler flags,
+% "platform <sources...>" the sources every module is built from,
+% "module <name> <sources...>" one module, "user <files...>" the user
+% functions (not built).
 text = fileread(file);
 lines = regexp(text, '\r?\n', 'split');
-common = {};
+flags = '';
+platform = {};
 modules = cell(0, 2);
 for k = 1:numel(lines)
   fields = regexp(strtrim(lines{k}), '\s+', 'split');
@@ -67,13 +69,27 @@ for k = 1:numel(lines)
     continue;
   end
   switch fields{1}
-    case 'common'
-      common = [common, fields(2:end)];
+    case 'flags'
+      flags = strjoin([{flags}, fields(2:end)], ' ');
+    case 'platform'
+      platform = [platform, fields(2:end)];
     case 'module'
       modules(end + 1, :) = {fields{2}, fields(3:end)};
+    case 'user'
     otherwise
       error('build_chain_modules:moduleList', '%s line %d: unknown kind ''%s''.', file, k, fields{1});
   end
+end
+flags = strtrim(flags);
+if isempty(flags) || isempty(modules)
+  error('build_chain_modules:moduleList', '%s: a flags line and a module line are needed.', file);
+end
+% The strict floating-point rule: without it the compiler may fuse
+% operations and change results.
+words = regexp(flags, '\s+', 'split');
+if ~any(strcmp(words, '-ffp-contract=off')) || ~isempty(regexp(flags, 'fast-math|-Ofast', 'once'))
+  error('build_chain_modules:moduleList', ...
+        '%s: the flags line must hold -ffp-contract=off and no fast-math; it holds "%s".', file, flags);
 end
 end
 

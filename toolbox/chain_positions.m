@@ -38,3 +38,31 @@ N = size(states, 2);
 x = [zeros(1, N); cumsum(len .* sin(angles), 1)];
 y = [zeros(1, N); cumsum(-len .* cos(angles), 1)];
 end
+
+%!test
+%! % Upright (q1 = 0) and hanging (q1 = -pi) four-link chains: joints on the
+%! % vertical through the base, 2 m apart.
+%! [x, y] = chain_positions([zeros(8, 1), [-pi; zeros(7, 1)]], [2 2 2 2]);
+%! assert(y, [0 0; 2 -2; 4 -4; 6 -6; 8 -8], 1e-14);
+%! assert(x, zeros(5, 2), 1e-14);
+%!test
+%! % Positive angles turn counter-clockwise: q1 = -pi/2 points link 1 along
+%! % +x; joint 2's angle adds to link 1's.  Rows past 2n are ignored.
+%! [x, y] = chain_positions([-pi/2; 5; pi/2; 7; 0; 0], [1 2]);
+%! assert([x y], [0 0; 1 0; 1 2], 1e-14);
+%! [x, y] = chain_positions([-pi; 0; pi/2; 0], [1 2]);
+%! assert([x y], [0 0; 0 -1; 2 -1], 1e-14);
+%!error id=chain_positions:states chain_positions(zeros(7, 1), [1 1 1 1])
+%!error id=chain_positions:nrhs chain_positions(zeros(4, 1))
+%!demo
+%! % A two-link chain released from a tilted pose, drawn every 0.1 s for 1.5 s
+%! % (chain2_rollout, no joint limits).
+%! p = {[1 1], [1 1], [0.1 0.1], 9.81, [0.05 0.05]};
+%! s = [-pi + 1.2; 0; 0.5; 0]; t = 0:0.1:1.5;
+%! for k = 2:numel(t)
+%!   y = chain2_rollout(s(:, k-1), [0 0], 0.1, p{:}, 0.001, [], []); s(:, k) = y(1:4);
+%! end
+%! [x, y] = chain_positions(s, [1 1]);
+%! figure; plot(x, y, '-o'); axis equal; grid on;
+%! xlabel('x (m)'); ylabel('y (m), gravity towards -y');
+%! title('chain_positions: a released two-link chain every 0.1 s', 'interpreter', 'none');

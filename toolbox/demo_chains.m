@@ -1,5 +1,14 @@
+function demo_chains()
 %DEMO_CHAINS  A short tour of the pendulum-chain modules.
-%   Run with the compiled modules on the path.
+%   DEMO_CHAINS calls every module on a small example and prints what comes
+%   back: the four-link mass matrix and bias vector, a batch rollout of
+%   three four-link chains, the two-link accelerations with their
+%   derivatives, a two-link rollout with and without joint limits, a
+%   two-dimensional movement primitive, and a batch on 4 workers against
+%   one call.  It needs the compiled modules and this folder on the path;
+%   its variables stay inside it.
+%
+%   See also PENDULUM_CHAIN, DRAW_CHAIN_PICTURES.
 
 fprintf('--- chain4_dynamics_terms: four-link chain, worked example ---\n');
 masses = [4 3 2 1]; lengths = [2 2 2 2]; inertias = [1 2 3 4]; g = 10; damping = [1 2 3 4];
@@ -52,3 +61,4 @@ X = repmat(state', 1, 20000) + 0.01 * randn(8, 20000); U = randn(4, 20000);
 one = chain4_rollout_many(X, U, 0.1, masses, lengths, inertias, g, damping, 0.001);
 par = chain4_rollout_parallel(X, U, 0.1, masses, lengths, inertias, g, damping, 0.001, 4);
 fprintf('identical to one call: %d\n', isequal(par, one));
+end

@@ -1,6 +1,6 @@
 function bench_octave(rounds)
   % The Octave half of scripts/bench.sh, with the modules, the empty
-  % modules and this folder on the path.  Prints @row and @note lines:
+  % modules, this folder and tests/octave on the path.  Prints @row and @note lines:
   %  - chain4_rollout_many against plain_rollout4 (plain vectorized Octave)
   %    at N = 10000 and N = 100, 100 sub-steps, state mode, with the
   %    largest difference of their results;
@@ -39,11 +39,9 @@ function bench_octave(rounds)
     end
     per = 1e9 / (reps * N * 100);
     ratio = median(t(:, 2)) / median(t(:, 1));
-    target = 8;
-    if N <= 100, target = 30; end
     print_row(section, names{1}, whats{1}, 'ns per sample-step', per, t(:, 1), t(:, 1), '');
     print_row(section, names{2}, whats{2}, 'ns per sample-step', per, t(:, 2), t(:, 1), ...
-              sprintf('module %.2fx faster (target >= %gx)', ratio, target));
+              sprintf('module %.2fx faster', ratio));
     A = reshape(a, 12, []); B = reshape(b, 12, []);
     ds = max(max(abs(A(1:8, :) - B(1:8, :)))) / max(max(abs(A(1:8, :))));
     dh = max(max(abs(A(9:12, :) - B(9:12, :)))) / max(max(abs(A(9:12, :))));
@@ -53,33 +51,34 @@ function bench_octave(rounds)
            section, status, ds, dh);
   end
 
-  % Small calls against empty modules.
+  % Small calls against empty modules: each module's first valid call
+  % (tests/octave/valid_calls.m).
   section = 'per call in Octave: module vs empty modules given the same inputs';
   K = 2000;
-  calls = {'chain4_dynamics_terms', 'chain4_dynamics_terms (one state, [M, h])'; ...
-           'chain2_linearize', 'chain2_linearize ([qdd, A, B])'; ...
-           'chain2_rollout', 'chain2_rollout, 10 sub-steps, limits on'; ...
-           'attractor_rollout', 'attractor_rollout, D = 1, K = 10, [Y, Yd, Z]'; ...
-           'chain4_rollout_many', 'chain4_rollout_many, N = 1, nsteps = 1'};
+  all_calls = valid_calls();
+  [~, first] = unique({all_calls.name}, 'first');
+  calls = all_calls(sort(first));
   variant_names = {'', ' empty+outputs', ' empty'};
   variant_whats = {'the module', 'empty module, same inputs, same outputs', ...
                    'empty module, same inputs, no outputs'};
-  for c = 1:rows(calls)
+  for c = 1:numel(calls)
+    call = calls(c);
+    fns = {call.name, ['bench_empty_' call.name], 'bench_empty_none'};
+    what = sprintf('%s, %s', call.name, call.what);
     t = zeros(rounds, 3);
-    for v = 1:3, small_call(calls{c, 1}, v, 10); end   % load and warm up
+    for v = 1:3, small_call(fns{v}, call.args, call.nargout * (v < 3), 10); end  % load, warm up
     for r = 1:rounds
       for v = circshift(1:3, [0, r - 1])
-        t(r, v) = small_call(calls{c, 1}, v, K);
+        t(r, v) = small_call(fns{v}, call.args, call.nargout * (v < 3), K);
       end
     end
     per = 1e6 / K;
-    print_row(section, calls{c, 1}, [calls{c, 2} ': ' variant_whats{1}], 'us per call', ...
+    print_row(section, call.name, [what ': ' variant_whats{1}], 'us per call', ...
               per, t(:, 1), t(:, 1), '');
     for v = 2:3
       ratio = median(t(:, 1)) / median(t(:, v));
       reading = sprintf('module %.2fx the empty module', ratio);
-      if v == 2, reading = [reading ' (target <= 1.3x)']; end
-      print_row(section, [calls{c, 1} variant_names{v}], [calls{c, 2} ': ' variant_whats{v}], ...
+      print_row(section, [call.name variant_names{v}], [what ': ' variant_whats{v}], ...
                 'us per call', per, t(:, v), t(:, 1), reading);
     end
   end
@@ -104,62 +103,17 @@ function y = q(v, p)
   y = v(lo + 1) + (at - lo) * (v(hi + 1) - v(lo + 1));
 end
 
-function e = small_call(name, variant, K)
-  % K calls of one module (variant 1), of its empty module creating the same
-  % outputs (2) or of the empty module creating nothing (3), all with the
-  % module's inputs; each loop spelled out so that nothing but the call
-  % differs.
-  m = [4 3 2 1]; l = [2 2 2 2]; I = [1 2 3 4]; g = 10; d = [1 2 3 4];
-  x = [0.3 1 0.2 2 0.1 3 -0.4 4]'; tau = [1 -1 0.5 0]';
-  m2 = [2.1 0.9]; l2 = [0.7 1.3]; I2 = [0.05 0.03]; d2 = [0.2 0.15];
-  x2 = [-2.9 0.6 0.35 -0.4]; u2 = [0.7 -0.3];
-  L = [0.3 0.2 0.4 -0.1]; G = [30 0.7 20 0.4];
-  F = 100 * (1:10);
-  switch name
-    case 'chain4_dynamics_terms'
-      switch variant
-        case 1
-          t0 = tic; for k = 1:K, [M, h] = chain4_dynamics_terms(x, m, l, I, g, d); end; e = toc(t0);
-        case 2
-          t0 = tic; for k = 1:K, [M, h] = bench_empty_chain4_dynamics_terms(x, m, l, I, g, d); end; e = toc(t0);
-        case 3
-          t0 = tic; for k = 1:K, bench_empty_none(x, m, l, I, g, d); end; e = toc(t0);
-      end
-    case 'chain2_linearize'
-      switch variant
-        case 1
-          t0 = tic; for k = 1:K, [a, A, B] = chain2_linearize(x2, u2, m2, l2, I2, g, d2); end; e = toc(t0);
-        case 2
-          t0 = tic; for k = 1:K, [a, A, B] = bench_empty_chain2_linearize(x2, u2, m2, l2, I2, g, d2); end; e = toc(t0);
-        case 3
-          t0 = tic; for k = 1:K, bench_empty_none(x2, u2, m2, l2, I2, g, d2); end; e = toc(t0);
-      end
-    case 'chain2_rollout'
-      switch variant
-        case 1
-          t0 = tic; for k = 1:K, y = chain2_rollout(x2, u2, 0.1, m2, l2, I2, g, d2, 0.01, L, G); end; e = toc(t0);
-        case 2
-          t0 = tic; for k = 1:K, y = bench_empty_chain2_rollout(x2, u2, 0.1, m2, l2, I2, g, d2, 0.01, L, G); end; e = toc(t0);
-        case 3
-          t0 = tic; for k = 1:K, bench_empty_none(x2, u2, 0.1, m2, l2, I2, g, d2, 0.01, L, G); end; e = toc(t0);
-      end
-    case 'attractor_rollout'
-      switch variant
-        case 1
-          t0 = tic; for k = 1:K, [Y, Yd, Z] = attractor_rollout(0, 0, 1, 0, 25, 6.25, F, 1, 1, 0.01, 10); end; e = toc(t0);
-        case 2
-          t0 = tic; for k = 1:K, [Y, Yd, Z] = bench_empty_attractor_rollout(0, 0, 1, 0, 25, 6.25, F, 1, 1, 0.01, 10); end; e = toc(t0);
-        case 3
-          t0 = tic; for k = 1:K, bench_empty_none(0, 0, 1, 0, 25, 6.25, F, 1, 1, 0.01, 10); end; e = toc(t0);
-      end
-    case 'chain4_rollout_many'
-      switch variant
-        case 1
-          t0 = tic; for k = 1:K, y = chain4_rollout_many(x, tau, 0.001, m, l, I, g, d, 0.001); end; e = toc(t0);
-        case 2
-          t0 = tic; for k = 1:K, y = bench_empty_chain4_rollout_many(x, tau, 0.001, m, l, I, g, d, 0.001); end; e = toc(t0);
-        case 3
-          t0 = tic; for k = 1:K, bench_empty_none(x, tau, 0.001, m, l, I, g, d, 0.001); end; e = toc(t0);
-      end
+function e = small_call(name, args, nout, K)
+  % K calls of the function name with args, asking for nout outputs: the
+  % module, its empty module or the empty module that creates nothing.
+  % The loop is spelled out with plain variables, as a user would write
+  % it, so that nothing but the call is timed (a function handle and a
+  % cell's expansion would cost as much as a small call).
+  for j = 1:numel(args), eval(sprintf('a%d = args{%d};', j, j)); end
+  ins = strjoin(arrayfun(@(j) sprintf('a%d', j), 1:numel(args), 'UniformOutput', false), ', ');
+  outs = '';
+  if nout > 0
+    outs = ['[' strjoin(arrayfun(@(j) sprintf('o%d', j), 1:nout, 'UniformOutput', false), ', ') '] = '];
   end
+  eval(sprintf('t0 = tic; for k = 1:K, %s%s(%s); end; e = toc(t0);', outs, name, ins));
 end

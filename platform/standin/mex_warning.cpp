@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/standin/standin_mx.h"
 #include "platform/standin/standin_warnings.h"
@@ -16,6 +17,10 @@ std::mutex warningsLock;
 long warningCount = 0;
 std::string lastId;
 std::string lastMessage;
+// The first kKeptIds identifiers since the reset; a host that never
+// resets keeps no more than these.
+constexpr size_t kKeptIds = 64;
+std::vector<std::string> ids;
 
 }  // namespace
 
@@ -28,6 +33,7 @@ extern "C" void mexWarnMsgIdAndTxt(const char* id, const char* format, ...) {
   ++warningCount;
   lastId = id;
   lastMessage = std::move(message);
+  if (ids.size() < kKeptIds) ids.push_back(lastId);
 }
 
 long standinWarningCount() {
@@ -45,9 +51,15 @@ std::string standinLastWarningMessage() {
   return lastMessage;
 }
 
+std::vector<std::string> standinWarningIds() {
+  std::lock_guard<std::mutex> hold(warningsLock);
+  return ids;
+}
+
 void standinResetWarnings() {
   std::lock_guard<std::mutex> hold(warningsLock);
   warningCount = 0;
+  ids.clear();
   lastId.clear();
   lastMessage.clear();
 }

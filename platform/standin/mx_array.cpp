@@ -71,11 +71,11 @@ size_t elementSize(mxClassID classId) {
 // MATLAB's own creation functions.
 size_t negativeAsZero(int n) { return n < 0 ? 0 : static_cast<size_t>(n); }
 
-// Physical memory plus swap: a block larger than that can never be had.
-// Refusing it here, as the kernel's overcommit heuristic would, keeps the
+// The largest block the stand-in hands out: physical memory plus swap, since
+// a block larger than that can never be had.  Refusing it here, as the kernel's overcommit heuristic would, keeps the
 // answer the same whatever the allocator (AddressSanitizer's aborts on
 // requests past its own maximum instead of failing them).
-size_t machineBytes() {
+size_t allocationCeilingBytes() {
   static const size_t bytes = [] {
     struct sysinfo info;
     if (sysinfo(&info) != 0) return SIZE_MAX;
@@ -93,7 +93,7 @@ size_t machineBytes() {
 void* allocate(size_t bytes) {
   if (allocationsBeforeFailure == 0) return nullptr;
   if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
-  if (bytes > machineBytes()) return nullptr;
+  if (bytes > allocationCeilingBytes()) return nullptr;
   return malloc(bytes);
 }
 

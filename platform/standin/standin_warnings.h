@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Warnings issued since the last reset.
 long standinWarningCount();
@@ -11,4 +12,6 @@ long standinWarningCount();
 // when there was none.
 std::string standinLastWarningId();
 std::string standinLastWarningMessage();
+// Identifiers of the warnings since the last reset, in order (the first 64).
+std::vector<std::string> standinWarningIds();
 void standinResetWarnings();

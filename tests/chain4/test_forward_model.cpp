@@ -194,8 +194,8 @@ TEST(Chain4ForwardModel, InlineCoreWithPreformedConstantsMatchesTheEntry) {
   const ChainArrays& p = kExample;
   linkCentres(p.parameters(), r);
   negatedDamping(p.d, negDamping);
-  LinkConstants c;
-  linkConstantsFromCentres(p.parameters(), r, &c);
+  ParameterProducts c;
+  parameterProductsFromCentres(p.parameters(), r, &c);
   const double qd[4] = {state[1], state[3], state[5], state[7]};
   forwardTheta1(common::kPi + state[0], state[2], state[4], state[6], qd, tau, c, negDamping,
                 qdd, n);

@@ -137,9 +137,15 @@ TEST_P(LanePaths, EverySampleCountUpToThreeGroupsAndATail) {
   }
 }
 
-// A poll that counts its calls and asks to stop at the stopAt-th.
-long polls = 0, stopAt = 0;
-bool countingPoll() { return ++polls == stopAt; }
+// A poll that counts its calls in its context and asks to stop at the
+// stopAt-th.
+struct PollCount {
+  long polls, stopAt;
+};
+bool countingPoll(void* context) {
+  PollCount* count = static_cast<PollCount*>(context);
+  return ++count->polls == count->stopAt;
+}
 
 // The lanes count their work as the scalar loop does (a sub-step of a lane
 // group is one unit per sample), so a batch polls exactly as often on every
@@ -152,11 +158,11 @@ TEST_P(LanePaths, PollAsOftenAsTheScalarLoopAndStopAtOnce) {
   const chain4::ChainParameters p = kChains[0].parameters();
   std::vector<double> out(12 * n);
   const auto run = [&](LanePath path, int nsteps, long stop) {
-    polls = 0;
-    stopAt = stop;
-    const bool finished = chain4::rolloutMany(path, n, states.data(), torques.data(), nsteps,
-                                              false, 1e-4, p, out.data(), &countingPoll);
-    return std::make_pair(finished, polls);
+    PollCount count{0, stop};
+    const bool finished =
+        chain4::rolloutMany(path, n, states.data(), torques.data(), nsteps, false, 1e-4, p,
+                            out.data(), {&countingPoll, &count});
+    return std::make_pair(finished, count.polls);
   };
   // 103 samples of 1000 sub-steps and their blocks: 103103 units.
   const long everyPoll = 103103 / 4096;

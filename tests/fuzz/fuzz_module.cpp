@@ -12,7 +12,13 @@
 //     itself once a call has polled kPollsBeforeInterrupt times, so that a
 //     long call ends); "<module>:tooLarge" for outputs beyond this fuzzer's
 //     machine of kMachineBytes; any other exception is a finding;
-//   - a warning's identifier is "<module>:<mnemonic>" too;
+//   - a call with other than the module's number of inputs raises
+//     "<module>:nrhs";
+//   - a warning's identifier is "<module>:<mnemonic>" too, one the module
+//     documents, each at most once per call; a rollout that returns warns
+//     noSubsteps exactly when T != 0 and round(T / dt) gives no sub-step,
+//     and attractor_rollout dimensionMismatch exactly when an input it
+//     reads per dimension holds other than D values;
 //   - on success every requested output (and the first in any case) exists,
 //     is a real full double array of the documented size, and nothing else
 //     the call made is left alive (on an error the host frees what the call
@@ -29,7 +35,9 @@
 //           up to 2^40) makes the array empty (see boundShape)
 //   values: one value code per element (see valueOf), or one for all
 //
-// The module is chosen at build time by FUZZ_MODULE (its name as a string).
+// The module is chosen at build time by FUZZ_MODULE (its name as a string);
+// what it takes and returns comes from its description
+// (tests/harness/module_table.h), without which the fuzzer does not start.
 // With FUZZ_VERBOSE=1 in the environment each call and its outcome are
 // printed, e.g. to read a reproducer: FUZZ_VERBOSE=1 fuzz_<module> <file>.
 #include <math.h>
@@ -46,6 +54,7 @@
 #include "platform/host_memory.h"
 #include "platform/standin/standin_mx.h"
 #include "platform/standin/standin_warnings.h"
+#include "tests/harness/module_table.h"
 
 #ifndef FUZZ_MODULE
 #error "FUZZ_MODULE must name the module"
@@ -219,14 +228,6 @@ bool isRealFullDouble(const mxArray* a) {
   return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a);
 }
 
-// First element of a real double input, or NaN.
-double firstValue(const std::vector<Input>& inputs, size_t position) {
-  if (position > inputs.size()) return NAN;
-  const mxArray* a = inputs[position - 1].array;
-  if (!isRealFullDouble(a) || mxGetNumberOfElements(a) == 0) return NAN;
-  return mxGetPr(a)[0];
-}
-
 // ---------------------------------------------------------------------------
 // Long and large calls.  A valid call may ask for 2^31 sub-steps or for
 // outputs of many GiB; neither is a finding, and both end as they would on
@@ -239,55 +240,22 @@ const long kPollsBeforeInterrupt = 24;
 const size_t kMachineBytes = size_t{64} << 20;
 
 // ---------------------------------------------------------------------------
-// What each module takes and returns.
+// What the module takes and returns: its description, which it must have.
 
-struct Shape {
-  size_t rows, cols;
-};
+const module_table::ModuleDescription& thisModule() {
+  static const module_table::ModuleDescription* const m = module_table::find(FUZZ_MODULE);
+  if (m == nullptr) {
+    fprintf(stderr, "fuzz_%s: %s has no description in tests/harness/module_table.h\n",
+            FUZZ_MODULE, FUZZ_MODULE);
+    abort();
+  }
+  return *m;
+}
 
-struct ModuleSpec {
-  const char* name;
-  int inputs;      // the inputs the module reads
-  int maxOutputs;
-  void (*bound)(std::vector<Input>&);
-  // Documented size of output `k` (0-based) of a successful call.
-  Shape (*outputShape)(const std::vector<Input>&, int k);
-};
-
-bool accelerationMode(double T) { return T - 0.001 < 1.0 && T + 0.001 > 1.0; }
-
-const ModuleSpec kModules[] = {
-    {"chain4_dynamics_terms", 6, 2, [](std::vector<Input>&) {},
-     [](const std::vector<Input>&, int k) { return k == 0 ? Shape{4, 4} : Shape{4, 1}; }},
-    {"chain4_rollout_many", 9, 1, [](std::vector<Input>&) {},
-     [](const std::vector<Input>& in, int) {
-       const size_t n = mxGetN(in[0].array);
-       return Shape{(accelerationMode(firstValue(in, 3)) ? 4 : 12) * n, 1};
-     }},
-    {"chain2_linearize", 7, 3, [](std::vector<Input>&) {},
-     [](const std::vector<Input>&, int k) {
-       static const Shape shapes[] = {{2, 1}, {2, 4}, {2, 2}};
-       return shapes[k];
-     }},
-    {"chain2_rollout", 11, 1, [](std::vector<Input>&) {},
-     [](const std::vector<Input>& in, int) {
-       return Shape{accelerationMode(firstValue(in, 3)) ? 2u : 6u, 1};
-     }},
-    {"attractor_rollout", 11, 3, [](std::vector<Input>&) {},
-     [](const std::vector<Input>& in, int) {
-       // K is read as a scalar and truncated; below 1 gives no columns.
-       const double K = trunc(mxGetScalar(in[10].array));
-       return Shape{mxGetM(in[6].array), K >= 1 ? static_cast<size_t>(K) : 0};
-     }},
-};
-
-// A module without an entry here is still driven, with the generic checks.
-const ModuleSpec kUnknownModule = {FUZZ_MODULE, 12, 4, [](std::vector<Input>&) {}, nullptr};
-
-const ModuleSpec& thisModule() {
-  for (const ModuleSpec& m : kModules)
-    if (strcmp(m.name, FUZZ_MODULE) == 0) return m;
-  return kUnknownModule;
+module_table::Inputs viewsOf(const std::vector<Input>& inputs) {
+  std::vector<const mxArray*> arrays;
+  for (const Input& input : inputs) arrays.push_back(input.array);
+  return module_table::inputViews(static_cast<int>(arrays.size()), arrays.data());
 }
 
 void check(bool ok) {
@@ -326,21 +294,27 @@ bool identifierOfModule(const std::string& id, const char* module) {
 
 }  // namespace
 
+// A module without a description does not start.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  thisModule();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const ModuleSpec& module = thisModule();
+  static const module_table::ModuleDescription& module = thisModule();
+  const int moduleInputs = module.inputCount();
   ByteReader in(data, size);
-  const int nrhs = in.byte() % (module.inputs + 4);
-  const int nlhs = in.byte() % (module.maxOutputs + 3);
+  const int nrhs = in.byte() % (moduleInputs + 4);
+  const int nlhs = in.byte() % (module.outputCount() + 3);
   const uint8_t host = in.byte();
   const bool failAllocation = host & 0x08;
   const bool interrupt = host & 0x10;
 
-  static const bool smallMachine = (setMachineBytesForTesting(kMachineBytes), true);
+  static const bool smallMachine = (platform::setMachineBytesForTesting(kMachineBytes), true);
   (void)smallMachine;
   const long before = standinLiveArrays();
   std::vector<Input> inputs;
   for (int i = 0; i < nrhs; ++i) inputs.push_back(makeInput(in));
-  if (nrhs >= module.inputs) module.bound(inputs);
 
   if (kVerbose) describeCall(nlhs, inputs);
 
@@ -368,10 +342,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const long queriesBefore = standinInterruptQueries();
   standinBeginCall();
   bool raised = false;
+  std::string raisedId;
   try {
     mexFunction(nlhs, plhs, nrhs, prhs.empty() ? nullptr : prhs.data());
   } catch (const MexError& error) {
     raised = true;
+    raisedId = error.id();
     const std::string& id = error.id();
     if (kVerbose) fprintf(stderr, "  raised %s: %s\n", id.c_str(), error.what());
     if (id == "MATLAB:nomem") {
@@ -390,9 +366,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   standinFailAllocationAfter(-1);
   standinInterruptAfterQueries(-1);
   standinSetInterruptPending(false);
-  if (standinWarningCount() > 0) {
-    if (kVerbose) fprintf(stderr, "  warned %s\n", standinLastWarningId().c_str());
-    check(identifierOfModule(standinLastWarningId(), module.name));
+  for (const std::string& id : standinWarningIds()) {
+    if (kVerbose) fprintf(stderr, "  warned %s\n", id.c_str());
+    check(identifierOfModule(id, module.name));
   }
 
   if (raised) {
@@ -405,16 +381,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (plhs[k] != nullptr) fprintf(stderr, " %zux%zu", mxGetM(plhs[k]), mxGetN(plhs[k]));
       fprintf(stderr, "\n");
     }
+    // A success has the module's inputs and at most its outputs.
+    check(nrhs == moduleInputs && slots <= module.outputCount());
     long returned = 0;
     for (int k = 0; k < slots; ++k) {
       const mxArray* out = plhs[k];
       check(out != nullptr);
       ++returned;
       check(isRealFullDouble(out));
-      if (module.outputShape != nullptr) {
-        const Shape expected = module.outputShape(inputs, k);
-        check(mxGetM(out) == expected.rows && mxGetN(out) == expected.cols);
-      }
+      const module_table::Shape expected = module.outputShape(viewsOf(inputs), k);
+      check(mxGetM(out) == expected.rows && mxGetN(out) == expected.cols);
     }
     check(standinEndCall(plhs, slots) == 0);
     check(standinLiveArrays() == inputsMade + returned);
@@ -423,6 +399,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete[] plhs;
 
   check(prhs == prhsBefore);
+  // The module's own count of inputs, checked before anything else.
+  if (nrhs != moduleInputs) check(raised && raisedId == std::string(module.name) + ":nrhs");
+  // Documented warnings only, each at most once; on success, exactly those
+  // the inputs call for.
+  const std::vector<std::string> ids = standinWarningIds();
+  for (size_t k = 0; k < ids.size(); ++k) {
+    const std::string mnemonic = ids[k].substr(strlen(module.name) + 1);
+    bool documented = false;
+    for (const char* known : module.mayWarn) documented = documented || mnemonic == known;
+    check(documented);
+    for (size_t j = 0; j < k; ++j) check(ids[j] != ids[k]);
+  }
+  if (!raised) {
+    const std::vector<std::string> due = module.dueWarnings(viewsOf(inputs));
+    check(ids.size() == due.size());
+    for (size_t k = 0; k < ids.size() && k < due.size(); ++k)
+      check(ids[k] == std::string(module.name) + ":" + due[k]);
+  }
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& input = inputs[i];
     const size_t ndim = mxGetNumberOfDimensions_730(input.array);

@@ -347,6 +347,9 @@ TEST_F(AttractorRollout, OutputsGoOnlyIntoTheSlotsProvided) {
 TEST_F(AttractorRollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"ten inputs", [](auto& in) { in.pop_back(); }, 3, "nrhs", "got 10"},
+      {"thirteen inputs, one a cell",
+       [](auto& in) { in.push_back(scalar(1)); in.push_back(typedMatrix(mxCELL_CLASS, 1, 1)); },
+       3, "nrhs", "got 13"},
       {"four outputs", [](auto&) {}, 4, "nlhs", "4"},
       {"char y0", [](auto& in) { in[0] = charArray("abc"); }, 3, "notDouble", "y0"},
       {"single yd0", [](auto& in) { in[1] = typedMatrix(mxSINGLE_CLASS, 3, 1); }, 3,

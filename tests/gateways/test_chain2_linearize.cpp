@@ -210,6 +210,8 @@ TEST_F(Chain2Linearize, InputsAreLeftAloneAndUnrequestedOutputsAreNotCreated) {
 TEST_F(Chain2Linearize, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"six inputs", [](auto& in) { in.pop_back(); }, 3, "nrhs", "got 6"},
+      {"eight inputs", [](auto& in) { in.push_back(realMatrix(0, 0)); }, 1, "nrhs",
+       "at most 7 input arguments"},
       {"four outputs", [](auto&) {}, 4, "nlhs", "4"},
       {"char state", [](auto& in) { in[0] = charArray("abcd"); }, 1, "notDouble", "state"},
       {"single torques", [](auto& in) { in[1] = typedMatrix(mxSINGLE_CLASS, 2, 1); }, 1,

@@ -224,6 +224,15 @@ TEST_F(Chain2Rollout, LimitsAreOnExactlyWhenLimitsHaveARowAndGainsAColumn) {
        [] { return realMatrix(1, 4, kGains); }, true},
       {"2x2, 1x5", [] { return realMatrix(2, 2, kLimits); },
        [] { return realMatrix(1, 5, {30, 0.7, 20, 0.4, kNan}); }, true},
+      // A dimension beyond 2^31 in an empty input counts as it is.
+      {"0x2^31 limits", [] { return numericArray({0, size_t{1} << 31}); },
+       [] { return realMatrix(4, 1, kGains); }, false},
+      {"2^31x0 gains", [] { return realMatrix(4, 1, kLimits); },
+       [] { return numericArray({size_t{1} << 31, 0}); }, false},
+      {"2^31x0 limits, 0x0 gains", [] { return numericArray({size_t{1} << 31, 0}); },
+       [] { return realMatrix(0, 0); }, false},
+      {"0x0 limits, 0x2^31 gains", [] { return realMatrix(0, 0); },
+       [] { return numericArray({0, size_t{1} << 31}); }, false},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -262,6 +271,8 @@ TEST_F(Chain2Rollout, InputsAreLeftAlone) {
 TEST_F(Chain2Rollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"ten inputs", [](auto& in) { in.pop_back(); }, 1, "nrhs", "got 10"},
+      {"twelve inputs", [](auto& in) { in.push_back(charArray("extra")); }, 1, "nrhs",
+       "at most 11 input arguments"},
       {"two outputs", [](auto&) {}, 2, "nlhs", "2"},
       {"char state", [](auto& in) { in[0] = charArray("abcd"); }, 1, "notDouble", "state"},
       {"three state values", [](auto& in) { in[0] = realMatrix(3, 1); }, 1, "tooFewElements",
@@ -284,6 +295,10 @@ TEST_F(Chain2Rollout, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
        "tooFewElements", "Input 10"},
       {"0x4 gains, limits on", [](auto& in) { in[10] = realMatrix(0, 4); }, 1,
        "tooFewElements", "Input 11"},
+      {"2^31x0 limits, gains on", [](auto& in) { in[9] = numericArray({size_t{1} << 31, 0}); },
+       1, "tooFewElements", "Input 10"},
+      {"0x2^31 gains, limits on", [](auto& in) { in[10] = numericArray({0, size_t{1} << 31}); },
+       1, "tooFewElements", "Input 11"},
       {"1x2 limits", [](auto& in) { in[9] = row({1, 2}); }, 1, "tooFewElements", "1x2"},
       {"1x3 gains", [](auto& in) { in[10] = row({1, 2, 3}); }, 1, "tooFewElements", "gains"},
   };

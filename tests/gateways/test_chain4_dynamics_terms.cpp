@@ -118,6 +118,8 @@ TEST_F(Chain4DynamicsTerms, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   const std::vector<BadCall> cases = {
       {"five inputs", [](auto& in) { in.pop_back(); }, 2, "nrhs", "got 5"},
       {"no inputs", [](auto& in) { in.clear(); }, 1, "nrhs", "got 0"},
+      {"seven inputs", [](auto& in) { in.push_back(scalar(1)); }, 2, "nrhs",
+       "at most 6 input arguments"},
       {"three outputs", [](auto&) {}, 3, "nlhs", "3"},
       {"char state", [](auto& in) { in[0] = charArray("abcdefgh"); }, 2, "notDouble", "state"},
       {"int8 masses", [](auto& in) { in[1] = typedMatrix(mxINT8_CLASS, 4, 1); }, 2,

@@ -231,6 +231,8 @@ TEST_F(Chain4RolloutMany, BadCallsRaiseIdentifiedErrorsAndTheHostCarriesOn) {
   // Three samples.
   const std::vector<BadCall> cases = {
       {"eight inputs", [](auto& in) { in.pop_back(); }, 1, "nrhs", "got 8"},
+      {"ten inputs", [](auto& in) { in.push_back(scalar(8)); }, 1, "nrhs",
+       "at most 9 input arguments"},
       {"two outputs", [](auto&) {}, 2, "nlhs", "2"},
       {"char states", [](auto& in) { in[0] = charArray("abcdefgh"); }, 1, "notDouble",
        "states"},

@@ -3,12 +3,15 @@
 // below 1, and the warnings about batches whose row counts decide nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/rollout_schedule.h"
 #include "platform/standin/standin_warnings.h"
 #include "tests/harness/bad_calls.h"
 #include "tests/harness/mex_harness.h"
@@ -106,6 +109,11 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
        Outcome::kRaises, "chain4_dynamics_terms:nrhs",
        "Expected at least 6 input arguments (state, masses, lengths, inertias, g, damping); "
        "got 5."},
+      // Inputs beyond those taken.
+      {"ten inputs", kMany, 1, [] { auto in = rolloutMany(counting(8, 3), counting(4, 3)); in.push_back(scalar(8)); return in; },
+       Outcome::kRaises, "chain4_rollout_many:nrhs",
+       "Expected at most 9 input arguments (states, torques, T, masses, lengths, inertias, g, "
+       "damping, dt); got 10."},
       // Every dimension is shown.
       {"1x1x7 state", kTerms, 1, [] { return dynamicsTerms(ndArray({1, 1, 7})); },
        Outcome::kRaises, "chain4_dynamics_terms:tooFewElements",
@@ -156,6 +164,42 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
        atZero},
       {"K = -1e300", kAttractor, 3, [] { return attractor(-1e300); }, Outcome::kSilent, "", "",
        atZero},
+      // D comes from the rows of F; an input read per dimension that holds
+      // more values is warned about, and read as before.
+      {"three y0 values, two rows of F", kAttractor, 3,
+       [] { auto in = attractor(6); in[0] = column({0.3, -1.7, 9}); return in; },
+       Outcome::kWarns, "attractor_rollout:dimensionMismatch",
+       "D = 2, the rows of input 7 (F), but input 1 (y0) has 3 elements; the call reads the "
+       "first 2 of them.",
+       [] { return attractor(6); }},
+      {"yd0, gd and w of three", kAttractor, 3,
+       [] {
+         auto in = attractor(2);
+         in[1] = row({0.1, 0.45, 5});
+         in[3] = column({2.3, -1.7, 5});
+         in[7] = realMatrix(1, 3, {1.7, -0.9, 5});
+         return in;
+       },
+       Outcome::kWarns, "attractor_rollout:dimensionMismatch",
+       "but input 2 (yd0) has 3 elements, input 4 (gd) has 3 elements, input 8 (w) has 3 "
+       "elements; the call reads the first 2 of each.",
+       [] { return attractor(2); }},
+      {"[] for no forcing", kAttractor, 3,
+       [] { auto in = attractor(4); in[6] = realMatrix(0, 0); return in; }, Outcome::kWarns,
+       "attractor_rollout:dimensionMismatch",
+       "D = 0, the rows of input 7 (F), but input 1 (y0) has 2 elements",
+       [] {
+         auto in = attractor(4);
+         for (int k : {0, 1, 2, 3, 6, 7}) in[k] = realMatrix(0, 0);
+         return in;
+       }},
+      // Inputs a call does not read are not looked at.
+      {"K = 1, three goals", kAttractor, 3,
+       [] { auto in = attractor(1); in[2] = column({1, 2, 3}); in[7] = scalar(1); return in; },
+       Outcome::kSilent, "", "", [] { return attractor(1); }},
+      {"K = 0, three y0 values", kAttractor, 3,
+       [] { auto in = attractor(0); in[0] = column({1, 2, 3}); return in; }, Outcome::kSilent,
+       "", "", atZero},
   };
 
   std::map<std::string, std::unique_ptr<MexModule>> modules;
@@ -185,6 +229,115 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
     }
     expectSameOutputs(r, module->call(c.nlhs, c.sameAs()));
   }
+}
+
+// chain2_rollout at T and dt, limits off.
+std::vector<Array> chain2Rollout(double T, double dt) {
+  std::vector<Array> in;
+  in.push_back(column({0.3, 0.1, -0.2, 0.4}));
+  in.push_back(column({1, 2}));
+  in.push_back(scalar(T));
+  in.push_back(row({1, 1}));
+  in.push_back(row({1, 1}));
+  in.push_back(row({0.1, 0.1}));
+  in.push_back(scalar(9.81));
+  in.push_back(row({0.1, 0.1}));
+  in.push_back(scalar(dt));
+  in.push_back(realMatrix(0, 0));
+  in.push_back(realMatrix(0, 0));
+  return in;
+}
+
+std::vector<Array> chain4RolloutMany(double T, double dt) {
+  std::vector<Array> in = rolloutMany(counting(8, 3), counting(4, 3));
+  in[2] = scalar(T);
+  in[8] = scalar(dt);
+  return in;
+}
+
+// Time asked (T != 0, NaN included) and no sub-step run: the results stay
+// what they were (the start state as with T = 0, or NaN accelerations),
+// and the warning says why.  T = 0 and calls that run a sub-step are silent.
+TEST(CheckMessages, RolloutsWarnWhenTimeIsAskedAndNoSubstepRuns) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double T, dt;
+    const char* reason;  // null: silent
+  } cases[] = {
+      {1, 0, "dt is 0"},
+      {0.3, 1, "T / dt = 0.3 rounds to 0"},
+      {-0.3, 1, "T / dt = -0.3 rounds to 0"},
+      {1, 3, "T / dt = 0.3333333333333333 rounds to 0"},
+      {0.49999999999999994, 1, "T / dt = 0.49999999999999994 rounds to 0"},
+      {nan, 1, "T is NaN"},
+      {1, nan, "dt is NaN"},
+      {inf, 1, "T is infinite"},
+      {-inf, 0.01, "T is infinite"},
+      {2, inf, "T / dt = 0 rounds to 0"},
+      {inf, inf, "both are infinite, so T / dt is NaN"},
+      {1e300, 1e-300, "T / dt overflows"},
+      {2.2e9, 1, "round(T / dt) = 2200000000 lies outside the 32-bit signed range"},
+      {-2147483649.0, 1, "round(T / dt) = -2147483649 lies outside the 32-bit signed range"},
+      {2, -1, "round(T / dt) = -2 is negative: T and dt have opposite signs"},
+      {1.0005, -1, "round(T / dt) = -1 is negative"},
+      {0, 0, nullptr},
+      {-0.0, 1, nullptr},
+      {0, nan, nullptr},
+      {0, inf, nullptr},
+      {0.5, 1, nullptr},  // rounds to one sub-step
+      {-2, -1, nullptr},
+      {1, 1, nullptr},
+  };
+  const struct {
+    const char* module;
+    std::function<std::vector<Array>(double, double)> call;
+  } modules[] = {{"chain4_rollout_many", chain4RolloutMany}, {"chain2_rollout", chain2Rollout}};
+  for (const auto& m : modules) {
+    MexModule module(m.module);
+    const CallResult atRest = module.call(1, m.call(0, 1));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(m.module) + " at T = " + std::to_string(c.T) + ", dt = " +
+                   std::to_string(c.dt));
+      standinResetWarnings();
+      const CallResult r = module.call(1, m.call(c.T, c.dt));
+      ASSERT_FALSE(r.raised) << r.errorMessage;
+      if (c.reason == nullptr) {
+        EXPECT_EQ(standinWarningCount(), 0) << standinLastWarningMessage();
+        continue;
+      }
+      EXPECT_EQ(standinWarningCount(), 1);
+      EXPECT_EQ(standinLastWarningId(), std::string(m.module) + ":noSubsteps");
+      const std::string& message = standinLastWarningMessage();
+      EXPECT_NE(message.find(" give no sub-step (" + std::string(c.reason)), std::string::npos)
+          << message;
+      if (common::rolloutAccelerationMode(c.T)) {
+        for (double v : valuesOf(r.outputs[0].get())) EXPECT_TRUE(std::isnan(v));
+      } else {
+        expectSameOutputs(r, atRest);
+      }
+    }
+  }
+  // The whole text, in each mode.
+  MexModule many("chain4_rollout_many"), two("chain2_rollout");
+  standinResetWarnings();
+  many.call(1, chain4RolloutMany(1, 0));
+  EXPECT_EQ(standinLastWarningMessage(),
+            "T = 1 and dt = 0 give no sub-step (dt is 0): every acceleration is NaN.");
+  two.call(1, chain2Rollout(0.3, 1));
+  EXPECT_EQ(standinLastWarningMessage(),
+            "T = 0.3 and dt = 1 give no sub-step (T / dt = 0.3 rounds to 0): the start state "
+            "comes back, its q1 through pi + q1 and back (not always the same bits), then 0, 0.");
+  many.call(1, chain4RolloutMany(nan, 1));
+  EXPECT_EQ(standinLastWarningMessage(),
+            "T = NaN and dt = 1 give no sub-step (T is NaN): each sample's start state comes "
+            "back, its q1 through pi + q1 and back (not always the same bits), with NaN "
+            "passive torques.");
+  two.call(1, chain2Rollout(1, inf));
+  EXPECT_EQ(standinLastWarningMessage(),
+            "T = 1 and dt = Inf give no sub-step (T / dt = 0 rounds to 0): both accelerations "
+            "are NaN.");
+  EXPECT_EQ(standinWarningCount(), 4);
 }
 
 }  // namespace

@@ -148,24 +148,24 @@ TEST(Interrupt, EveryStretchOf4096UnitsPolls) {
   }
 }
 
-// Physical memory plus swap as the modules read it.
-size_t machineBytes() {
+// Physical memory plus swap.
+size_t ramPlusSwapBytes() {
   struct sysinfo info;
   if (sysinfo(&info) != 0) return SIZE_MAX;
   const size_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
   return (static_cast<size_t>(info.totalram) + static_cast<size_t>(info.totalswap)) * unit;
 }
 
-TEST(TooLarge, OutputsJustBeyondThisMachineAreRefusedUnmade) {
-  // Two outputs of D x K = 1 x K doubles and six one-value inputs; the
-  // MATLAB flavour's host keeps the outputs it is given, without a copy.
-  // The smallest K that does not fit: at most 16 bytes over.
-  const size_t machine = machineBytes();
-  const size_t points = (machine - 48) / 16 + 1;
+TEST(TooLarge, OutputsFillingTheWholeMachineAreRefusedUnmade) {
+  // Two outputs of D x K = 1 x K doubles and six one-value inputs, as many
+  // bytes as all of memory and swap: some of that is always in use, so the
+  // process cannot get it.  The MATLAB flavour's host keeps the outputs it
+  // is given, without a copy.
+  const size_t machine = ramPlusSwapBytes();
+  const size_t points = (machine - 48) / 16;
   if (points > INT32_MAX) GTEST_SKIP() << "this machine holds any 1 x K pair of outputs";
-  const size_t needed = 48 + 16 * points;
-  const std::string bytes = "needs " + std::to_string(needed) + " bytes; this machine has " +
-                            std::to_string(machine) + " bytes";
+  const std::string bytes = "needs " + std::to_string(48 + 16 * points) + " bytes, " +
+                            std::to_string(16 * points) + " of them beyond its inputs; ";
   const MexModule mp("attractor_rollout");
   expectHostFailuresRaise(mp, attractor(1, static_cast<double>(points), 1),
                           {{"Y and Yd", hostAsIs(), 2, "attractor_rollout:tooLarge",

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/standin/standin_warnings.h"
 #include "tests/harness/mex_harness.h"
+#include "tests/harness/module_table.h"
 #include "tests/harness/valid_calls.h"
 
 namespace {
@@ -20,8 +22,15 @@ namespace {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
+// The modules the build makes (modules.txt), each with its description:
+// one without is a failing case of its own, not a module left out.
+#ifndef CHAIN_MODULE_NAMES
+#error "CHAIN_MODULE_NAMES must list the modules the build makes"
+#endif
+
 struct ModuleCase {
-  const char* name;
+  std::string name;
+  const module_table::ModuleDescription* description;  // null: none
   int maxOutputs;
   std::function<std::vector<Array>()> validInputs;
 };
@@ -31,31 +40,65 @@ Array filled(size_t rows, size_t cols, double value) {
 }
 
 const std::vector<ModuleCase>& modules() {
-  static const std::vector<ModuleCase> all = {
-      {"chain4_dynamics_terms", 2, validChain4DynamicsTermsCall},
-      {"chain4_rollout_many", 1, validChain4RolloutManyCall},
-      {"chain2_linearize", 3, validChain2LinearizeCall},
-      {"chain2_rollout", 1, validChain2RolloutCall},
-      {"attractor_rollout", 3, validAttractorRolloutCall},
-  };
+  static const std::vector<ModuleCase> all = [] {
+    std::vector<ModuleCase> cases;
+    std::string names = CHAIN_MODULE_NAMES;
+    for (size_t start = 0; start <= names.size();) {
+      size_t end = names.find(',', start);
+      if (end == std::string::npos) end = names.size();
+      const std::string name = names.substr(start, end - start);
+      start = end + 1;
+      if (name.empty()) continue;
+      const module_table::ModuleDescription* d = module_table::find(name.c_str());
+      cases.push_back({name, d, d ? d->outputCount() : 0,
+                       [d] { return d ? arraysOf(d->validCall) : std::vector<Array>{}; }});
+    }
+    return cases;
+  }();
   return all;
 }
 
-// A call either returns every requested output or raises its module's error.
-void expectSurvived(const CallResult& r, const ModuleCase& m, int nlhs) {
+// A call either returns every requested output, of the size its module's
+// description gives and with the warnings the inputs call for, or raises its
+// module's error; what it warns about is warned under the module's
+// identifiers.
+void expectSurvived(const CallResult& r, const ModuleCase& m, int nlhs,
+                    const std::vector<Array>& in) {
   EXPECT_EQ(r.strayArrays, 0);
+  const std::vector<std::string> warned = standinWarningIds();
+  for (const std::string& id : warned) EXPECT_EQ(id.rfind(m.name + ":", 0), 0u) << id;
+  standinResetWarnings();
   if (r.raised) {
-    EXPECT_EQ(r.errorId.rfind(std::string(m.name) + ":", 0), 0u) << r.errorId;
+    EXPECT_EQ(r.errorId.rfind(m.name + ":", 0), 0u) << r.errorId;
     EXPECT_FALSE(r.errorMessage.empty());
     for (const Array& out : r.outputs) EXPECT_EQ(out, nullptr);
-  } else {
-    ASSERT_EQ(r.outputs.size(), static_cast<size_t>(nlhs < 1 ? 1 : nlhs));
-    for (const Array& out : r.outputs) EXPECT_NE(out, nullptr);
+    return;
   }
+  ASSERT_EQ(r.outputs.size(), static_cast<size_t>(nlhs < 1 ? 1 : nlhs));
+  std::vector<const mxArray*> prhs;
+  for (const Array& a : in) prhs.push_back(a.get());
+  const module_table::Inputs views =
+      module_table::inputViews(static_cast<int>(prhs.size()), prhs.data());
+  for (size_t k = 0; k < r.outputs.size(); ++k) {
+    const mxArray* out = r.outputs[k].get();
+    ASSERT_NE(out, nullptr);
+    const module_table::Shape shape = m.description->outputShape(views, static_cast<int>(k));
+    EXPECT_EQ(mxGetM(out), shape.rows) << "output " << k + 1;
+    EXPECT_EQ(mxGetN(out), shape.cols) << "output " << k + 1;
+  }
+  std::vector<std::string> due;
+  for (const std::string& mnemonic : m.description->dueWarnings(views))
+    due.push_back(m.name + ":" + mnemonic);
+  EXPECT_EQ(warned, due);
 }
 
 class InputSweep : public ::testing::TestWithParam<size_t> {
  protected:
+  void SetUp() override {
+    if (module().description == nullptr)
+      FAIL() << module().name << " is built but has no description in "
+             << "tests/harness/module_table.h";
+  }
   const ModuleCase& module() const { return modules()[GetParam()]; }
 };
 
@@ -63,17 +106,14 @@ TEST_P(InputSweep, ValidCallsSucceedForEveryOutputCount) {
   const ModuleCase& m = module();
   MexModule mex(m.name);
   for (int nlhs = 0; nlhs <= m.maxOutputs; ++nlhs) {
-    const CallResult r = mex.call(nlhs, m.validInputs());
+    const std::vector<Array> in = m.validInputs();
+    const CallResult r = mex.call(nlhs, in);
     EXPECT_FALSE(r.raised) << r.errorId << ": " << r.errorMessage;
-    expectSurvived(r, m, nlhs);
+    expectSurvived(r, m, nlhs, in);
   }
-  // Inputs beyond those the module reads are ignored.
-  std::vector<Array> in = m.validInputs();
-  in.push_back(charArray("extra"));
-  EXPECT_FALSE(mex.call(1, in).raised);
 }
 
-TEST_P(InputSweep, TooFewInputsOrTooManyOutputsAreRefused) {
+TEST_P(InputSweep, WrongInputCountsOrTooManyOutputsAreRefused) {
   const ModuleCase& m = module();
   MexModule mex(m.name);
   const size_t count = m.validInputs().size();
@@ -81,13 +121,22 @@ TEST_P(InputSweep, TooFewInputsOrTooManyOutputsAreRefused) {
     std::vector<Array> in = m.validInputs();
     in.resize(given);
     const CallResult r = mex.call(1, in);
-    EXPECT_EQ(r.errorId, std::string(m.name) + ":nrhs") << given << " inputs";
-    expectSurvived(r, m, 1);
+    EXPECT_EQ(r.errorId, m.name + ":nrhs") << given << " inputs";
+    expectSurvived(r, m, 1, in);
+  }
+  // Inputs beyond those the module takes, of any kind, are refused too.
+  for (size_t extra : {1, 3}) {
+    std::vector<Array> in = m.validInputs();
+    for (size_t k = 0; k < extra; ++k) in.push_back(k == 0 ? charArray("extra") : scalar(1));
+    const CallResult r = mex.call(1, in);
+    EXPECT_EQ(r.errorId, m.name + ":nrhs") << extra << " extra inputs";
+    expectSurvived(r, m, 1, in);
   }
   for (int nlhs : {m.maxOutputs + 1, m.maxOutputs + 5}) {
-    const CallResult r = mex.call(nlhs, m.validInputs());
-    EXPECT_EQ(r.errorId, std::string(m.name) + ":nlhs");
-    expectSurvived(r, m, nlhs);
+    const std::vector<Array> in = m.validInputs();
+    const CallResult r = mex.call(nlhs, in);
+    EXPECT_EQ(r.errorId, m.name + ":nlhs");
+    expectSurvived(r, m, nlhs, in);
   }
 }
 
@@ -121,7 +170,8 @@ TEST_P(InputSweep, EveryArgumentReplacedByEveryRefusedOrOddKind) {
                    std::to_string(k));
       std::vector<Array> in = m.validInputs();
       in[position] = replacements[k]();
-      for (int nlhs = 0; nlhs <= m.maxOutputs; ++nlhs) expectSurvived(mex.call(nlhs, in), m, nlhs);
+      for (int nlhs = 0; nlhs <= m.maxOutputs; ++nlhs)
+        expectSurvived(mex.call(nlhs, in), m, nlhs, in);
     }
   }
 }
@@ -147,7 +197,7 @@ TEST_P(InputSweep, RandomlyShapedDoubleInputs) {
     }
     const int nlhs = trial % (m.maxOutputs + 1);
     const CallResult r = mex.call(nlhs, in);
-    expectSurvived(r, m, nlhs);
+    expectSurvived(r, m, nlhs, in);
     (r.raised ? raised : returned) += 1;
   }
   // Both outcomes occur, so the sweep exercises the computations too.
@@ -158,7 +208,7 @@ TEST_P(InputSweep, RandomlyShapedDoubleInputs) {
 INSTANTIATE_TEST_SUITE_P(AllModules, InputSweep,
                          ::testing::Range<size_t>(0, modules().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           return std::string(modules()[info.param].name);
+                           return modules()[info.param].name;
                          });
 
 }  // namespace

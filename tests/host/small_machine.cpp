@@ -5,5 +5,5 @@
 #include "tests/host/small_machine.h"
 
 __attribute__((constructor)) static void seeASmallMachine() {
-  setMachineBytesForTesting(kSmallMachineBytes);
+  platform::setMachineBytesForTesting(kSmallMachineBytes);
 }

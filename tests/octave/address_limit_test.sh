@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# address_limit_test.sh OCTAVE_CLI MODULE_DIR
-# Runs octave-cli under a 3 GB address-space limit and makes calls whose
-# outputs this machine could hold but the limit cannot: whatever Octave
-# raises (while the module creates an output, or while Octave copies it on
-# return) must be caught by try/catch, and the same session must then give
-# the right answer.  Octave 7 under such a limit may hang on its way out
-# after the script has finished, so the test reads the output and ends
-# Octave itself.
+# address_limit_test.sh OCTAVE_CLI MODULE_DIR [LIMIT BOUND]
+# Runs octave-cli under a 3 GB resource limit (LIMIT, a prlimit option:
+# --as, the address space, by default; or --data) and makes calls whose
+# outputs this machine could hold but the limit, less what Octave has
+# mapped already, cannot: each must be refused with the module's tooLarge
+# naming BOUND ("address-space limit" by default), before anything is
+# allocated.  A call of 0.5 GB between them must run, and the same session
+# must then give the right answer.
+# Octave 7 under such a limit may hang on its way out after the script has
+# finished, so the test reads the output and ends Octave itself.
 set -u
-octave=$1 modules=$2
+octave=$1 modules=$2 limit=${3:---as} bound=${4:-address-space limit}
 work=$(mktemp -d)
 out=$work/output
 pid=
 cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-prlimit --as=3000000000 "$octave" --norc --no-history --no-window-system --eval "
+prlimit "$limit=3000000000" "$octave" --norc --no-history --no-window-system --eval "
   addpath('$modules');
   calls = {@() attractor_rollout(0, 0, 1, 0, 25, 6, 0, 1, 1, 0.001, 2^28), ...
-           @() attractor_rollout(0, 0, 1, 0, 25, 6, 0, 1, 1, 0.001, 2^27), ...
+           @() size(attractor_rollout(0, 0, 1, 0, 25, 6, 0, 1, 1, 0.001, 2^25), 2) == 2^25, ...
            @() chain4_rollout_many(zeros(8, 2^23), zeros(4, 2^23), 2, 1:4, 1:4, 1:4, 10, 1:4, 1)};
   for k = 1:numel(calls)
     try
       y = calls{k}();
-      fprintf('RETURNED %d\n', k);
+      fprintf('RETURNED %d %d\n', k, numel(y));
     catch err
       fprintf('CAUGHT %d [%s] %s\n', k, err.identifier, err.message);
     end
@@ -38,5 +40,7 @@ for _ in $(seq 1200); do
   sleep 0.1
 done
 cat "$out"
-[ "$(grep -c '^CAUGHT' "$out")" -eq 3 ] || { echo "expected three caught failures"; exit 1; }
+refused=$(grep -c -E "^CAUGHT [0-9] \[[a-z0-9_]+:tooLarge\] .*; the $bound leaves [0-9]+ bytes" "$out")
+[ "$refused" -eq 2 ] || { echo "expected two calls refused by the $bound"; exit 1; }
+grep -qx 'RETURNED 2 1' "$out" || { echo "the call that fits did not run"; exit 1; }
 grep -qx 'CHECK 1' "$out" || { echo "the session did not answer correctly afterwards"; exit 1; }

@@ -64,6 +64,7 @@ assert(isequal(Yd3(:, 6), hex2num({'40140712469326fc'; '4022bc907232c7ce'; 'c025
 a = {0, 0, 0, 0, 1, 1, [100 200 300], 1, 1, 1, 6};
 bad = @(k, v) [a(1:k-1), {v}, a(k+1:end)];
 expect_error(@() f(a{1:10}), 'attractor_rollout:nrhs', 'got 10');
+expect_error(@() f(a{:}, 1), 'attractor_rollout:nrhs', 'at most 11');
 expect_error(@() f(bad(1, 'a'){:}), 'attractor_rollout:notDouble', 'y0');
 expect_error(@() f(bad(2, single(0)){:}), 'attractor_rollout:notDouble', 'yd0');
 expect_error(@() f(bad(5, true){:}), 'attractor_rollout:notDouble', 'alpha');

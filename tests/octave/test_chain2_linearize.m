@@ -32,6 +32,7 @@ assert(isequal(q1, q2) && isequal(A1, A2) && isequal(B1, B2) && isequal(state, x
 % Bad calls raise identified errors.
 f = @(varargin) chain2_linearize(varargin{:});
 expect_error(@() f(x, [0 0], m, l, I, g), 'chain2_linearize:nrhs', 'got 6');
+expect_error(@() f(x, [0 0], m, l, I, g, d, 1), 'chain2_linearize:nrhs', 'at most 7');
 expect_error(@() f(x(1:3), [0 0], m, l, I, g, d), 'chain2_linearize:tooFewElements', 'state');
 expect_error(@() f(x, 0, m, l, I, g, d), 'chain2_linearize:tooFewElements', 'torques');
 expect_error(@() f(x, [0 0], single(m), l, I, g, d), 'chain2_linearize:notDouble', 'masses');

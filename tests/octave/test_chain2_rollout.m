@@ -13,10 +13,14 @@ assert(isequal(size(y), [6 1]) && isequal(y(5:6), [0; 0]));
 assert(isequal(size(roll(1.001, 0.01, [], [])), [2 1]));
 assert(isequal(size(roll(0.999, 0.01, [], [])), [6 1]));
 
-% No sub-step: the state back (through pi + q1) or NaN accelerations.
-assert(isequal(roll(0.5, 2, [], []), [x'; 0; 0]));
-assert(all(isnan(roll(1, 0, [], []))) && all(isnan(roll(1, 3, [], []))));
-assert(isequal(roll(NaN, 0.1, [], []), [x'; 0; 0]));
+% No sub-step: the state back (through pi + q1) or NaN accelerations, and
+% a warning, as time was asked.
+w = 'chain2_rollout:noSubsteps';
+assert(isequal(expect_warning(@() roll(0.5, 2, [], []), w, 'then 0, 0'), [x'; 0; 0]));
+assert(all(isnan(expect_warning(@() roll(1, 0, [], []), w, 'both accelerations are NaN'))));
+assert(all(isnan(expect_warning(@() roll(1, 3, [], []), w))));
+assert(isequal(expect_warning(@() roll(NaN, 0.1, [], []), w, 'T is NaN'), [x'; 0; 0]));
+assert(isequal(expect_warning(@() roll(0, 0.1, [], []), ''), [x'; 0; 0]));
 
 % Small steps approach the smooth motion: halving dt halves the error.
 y1 = roll(0.2, 0.002, [], []); y2 = roll(0.2, 0.001, [], []); y4 = roll(0.2, 0.0005, [], []);
@@ -41,6 +45,13 @@ assert(isequal(roll(0.3, 0.01, [10 5 10 5], K), off));
 % Bad calls raise identified errors.
 f = @(varargin) chain2_rollout(varargin{:});
 expect_error(@() f(x, tau, 1, m, l, I, g, d, 1, L), 'chain2_rollout:nrhs', 'got 10');
+expect_error(@() f(x, tau, 1, m, l, I, g, d, 1, L, K, 'extra'), 'chain2_rollout:nrhs', 'at most 11');
+% An empty limits or gains input with a dimension beyond 2^31 follows the
+% rule of any other: no rows of limits or no columns of gains turn them off.
+assert(isequal(roll(0.3, 0.01, zeros(0, 2^31), K), off) && isequal(roll(0.3, 0.01, L, zeros(2^31, 0)), off));
+assert(isequal(roll(0.3, 0.01, zeros(2^31, 0), []), off));
+expect_error(@() roll(0.3, 0.01, zeros(2^31, 0), K), 'chain2_rollout:tooFewElements', 'Input 10');
+expect_error(@() roll(0.3, 0.01, L, zeros(0, 2^31)), 'chain2_rollout:tooFewElements', 'Input 11');
 expect_error(@() roll(0.3, 0.01, zeros(4, 0), K), 'chain2_rollout:tooFewElements', 'Input 10');
 expect_error(@() roll(0.3, 0.01, L, zeros(0, 4)), 'chain2_rollout:tooFewElements', 'Input 11');
 expect_error(@() roll(0.3, 0.01, [1 2], K), 'chain2_rollout:tooFewElements', 'limits');

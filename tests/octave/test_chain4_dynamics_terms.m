@@ -33,6 +33,7 @@ assert(~isequal(chain4_dynamics_terms(x, l + 1, m, I, g, d), chain4_dynamics_ter
 % Bad calls raise identified errors; the session carries on.
 f = @(varargin) chain4_dynamics_terms(varargin{:});
 expect_error(@() f(x, m, l, I, g), 'chain4_dynamics_terms:nrhs', 'got 5');
+expect_error(@() f(x, m, l, I, g, d, 1), 'chain4_dynamics_terms:nrhs', 'at most 6');
 expect_error(@() f('abcdefgh', m, l, I, g, d), 'chain4_dynamics_terms:notDouble', 'state');
 expect_error(@() f(x, int8(m), l, I, g, d), 'chain4_dynamics_terms:notDouble', 'masses');
 expect_error(@() f(x, m, l, single(I), g, d), 'chain4_dynamics_terms:notDouble', 'inertias');

@@ -22,12 +22,14 @@ assert(~isequal(f(x, tau, 1, 0.25), a));
 assert(isequal(f(x, tau, 2.5, 1), f(x, tau, 3, 1)));
 assert(isequal(f(x, tau, 0.95, 0.1), f(x, tau, 0.9, 0.1)));   % 9 sub-steps, not 10
 
-% No sub-step: the state comes back (q1 three ulp low), no torques computed.
-for c = {{0.3, 1}, {0, 0}, {NaN, 1}, {-2, 1}}
-  s = f(x, tau, c{1}{1}, c{1}{2});
+% No sub-step: the state comes back (q1 three ulp low), no torques
+% computed; said in a warning unless T = 0.
+for c = {{0.3, 1, 'chain4_rollout_many:noSubsteps'}, {0, 0, ''}, ...
+         {NaN, 1, 'chain4_rollout_many:noSubsteps'}, {-2, 1, 'chain4_rollout_many:noSubsteps'}}
+  s = expect_warning(@() f(x, tau, c{1}{1}, c{1}{2}), c{1}{3});
   assert(s(1) == 0.3 - 3 * eps(0.3) && isequal(s(2:8), x(2:8)) && all(isnan(s(9:12))));
 end
-assert(all(isnan(f(x, tau, 1, 3))));
+assert(all(isnan(expect_warning(@() f(x, tau, 1, 3), 'chain4_rollout_many:noSubsteps', 'every acceleration is NaN'))));
 
 % No samples; a batch is its samples side by side, in any order.
 assert(isequal(size(f(zeros(8, 0), zeros(4, 0), 2, 1)), [0 1]));
@@ -42,6 +44,7 @@ assert(isequal(reshape(f(X(:, [3 1 2]), U(:, [3 1 2]), 0.2, 0.01), 12, 3), all3(
 % Bad calls raise identified errors; the session carries on.
 g7 = @(varargin) chain4_rollout_many(varargin{:});
 expect_error(@() g7(x, tau, 1, m, l, I, g, d), 'chain4_rollout_many:nrhs', 'got 8');
+expect_error(@() g7(x, tau, 1, m, l, I, g, d, 1, 8), 'chain4_rollout_many:nrhs', 'at most 9');
 expect_error(@() g7(x(1:7), tau, 1, m, l, I, g, d, 1), 'chain4_rollout_many:tooFewElements', 'states');
 expect_error(@() g7(x', tau, 1, m, l, I, g, d, 1), 'chain4_rollout_many:tooFewElements', 'N = 8');
 expect_error(@() g7([x x], tau, 1, m, l, I, g, d, 1), 'chain4_rollout_many:tooFewElements', 'torques');

@@ -36,6 +36,7 @@ expect_error(@() f(X, U, 0.2, p{1:3}, 1i, p{5}, 0.01, 2), 'chain4_rollout_many:c
 expect_error(@() f(X, U, 0.2, p{:}, [], 2), 'chain4_rollout_many:tooFewElements', 'dt');
 expect_error(@() f(X, U, 0.2, p{:}, 0.01, 0), 'chain4_rollout_parallel:workers', 'got double 0');
 expect_error(@() f(X, U, 0.2, p{:}, 0.01, 2.5), 'chain4_rollout_parallel:workers');
+expect_error(@() f(X, U, 0.2, p{:}, 0.01, sparse(2)), 'chain4_rollout_parallel:workers', 'sparse');
 expect_error(@() f(X, U, 0.2, p{:}, 0.01), 'chain4_rollout_parallel:nrhs', 'got 9');
 
 % A module error inside a worker reaches the caller with its identifier
@@ -43,3 +44,13 @@ expect_error(@() f(X, U, 0.2, p{:}, 0.01), 'chain4_rollout_parallel:nrhs', 'got 
 addpath(fullfile(here, '..', 'package', 'fake_module'));
 expect_error(@() f(zeros(8, 4), zeros(4, 4), 0.2, p{:}, 0.01, 2), ...
              'chain4_rollout_many:fromWorker', 'chunk of 2 samples refused');
+
+% A worker's warning reaches the caller once, as a warning: two chunks of
+% three samples, each warning, give one.
+lastwarn('', '');
+[text, out] = evalc('f(zeros(8, 6), zeros(4, 6), 0.2, p{:}, 0.01, 2)');
+[msg, id] = lastwarn();
+assert(strcmp(id, 'chain4_rollout_many:noSubsteps') && ~isempty(strfind(msg, 'chunk of 3 samples warned')), ...
+       'lastwarn: %s (%s)', id, msg);
+assert(numel(strfind(text, 'chunk of 3 samples warned')) == 1, 'warnings shown: %s', text);
+assert(isequal(out, zeros(72, 1)));

@@ -5,6 +5,7 @@
 # (nothing reaches or leaves the machine), run as an unprivileged user (the
 # server refuses root), in a PID namespace, so that every server and
 # worker process ends with this test; all of it bounded by a timeout.
+# Then Ctrl-C to a client during a cluster batch.
 # Needs root, unshare and the parallel package's server; exits 77 (CTest:
 # skipped) without them.
 set -euo pipefail
@@ -36,7 +37,9 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
   mount -t tmpfs -o mode=755 tmpfs /mnt
   mkdir -p /mnt/chain/modules /mnt/chain/toolbox /mnt/chain/fake /mnt/chain/octave
   cp "$modules"/*.mex "$modules"/*.m /mnt/chain/modules/
+  mkdir -p /mnt/chain/toolbox/private
   cp "$toolbox"/*.m /mnt/chain/toolbox/
+  cp "$toolbox"/private/*.m /mnt/chain/toolbox/private/
   cp "$here"/fake_module/*.m /mnt/chain/fake/
   cp "$here"/../octave/*.m /mnt/chain/octave/
   chmod -R a+rX /mnt/chain
@@ -65,5 +68,42 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
     disp(\"$marker\");
   " </dev/null 2>&1 | tee /tmp/client.log
   grep -qxF "$marker" /tmp/client.log
+  # Ctrl-C to a client whose servers compute chunks that would run for
+  # hours: the catchable error within 1 s, and a new connection of the same
+  # session computes right.  (The servers go on with their chunks; this
+  # namespace ends them.)
+  "$octave" --norc --no-history --no-window-system --eval "
+    addpath(\"/mnt/chain/modules\"); addpath(\"/mnt/chain/toolbox\");
+    pkg load parallel
+    p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
+    c = pconnect({\"localhost\"}, struct(\"use_tls\", false));
+    printf(\"READY\\n\"); fflush(stdout);
+    try
+      chain4_rollout_parallel(zeros(8, 4) + 0.1, ones(4, 4), 2147483647, p{:}, 1, 2, c);
+      printf(\"NOT INTERRUPTED\\n\");
+    catch err
+      printf(\"RAISED %s %.6f\\n\", err.identifier, time());
+    end
+    fflush(stdout);
+    c = pconnect({\"localhost\"}, struct(\"use_tls\", false));
+    randn(\"seed\", 5); X = randn(8, 31); U = randn(4, 31);
+    net = chain4_rollout_parallel(X, U, 0.2, p{:}, 0.01, 2, c);
+    printf(\"CHECK %d\\n\", isequal(num2hex(net), num2hex(chain4_rollout_many(X, U, 0.2, p{:}, 0.01))));
+    sclose(c);
+  " </dev/null >/tmp/interrupt.log 2>&1 &
+  client=$!
+  for i in $(seq 300); do grep -q READY /tmp/interrupt.log && break; sleep 0.1; done
+  sleep 2
+  sent=$(date +%s.%N)
+  kill -INT "$client"
+  for i in $(seq 600); do kill -0 "$client" 2>/dev/null || break; sleep 0.05; done
+  cat /tmp/interrupt.log
+  read -r what id at < <(grep -E "^(RAISED|NOT INTERRUPTED)" /tmp/interrupt.log) || true
+  [ "${what:-}" = RAISED ] && [ "$id" = chain4_rollout_parallel:interrupted ] ||
+    { echo "cluster batch: not interrupted as it should be"; exit 1; }
+  latency=$(awk -v a="$at" -v s="$sent" "BEGIN { printf \"%.3f\", a - s }")
+  echo "cluster batch: raised $id ${latency} s after SIGINT"
+  awk -v l="$latency" "BEGIN { exit !(l < 1.0) }" || { echo "too slow"; exit 1; }
+  grep -qx "CHECK 1" /tmp/interrupt.log || { echo "the next cluster batch was not right"; exit 1; }
 '
 echo "cluster test passed"

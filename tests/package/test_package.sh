@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test_package.sh OCTAVE_CLI MODULE_DIR WORK_DIR
 # Makes the Octave package with scripts/package.sh, installs it into a
-# fresh prefix under WORK_DIR (never into Octave's own package list), and
-# checks what a user of the package gets: every module runs and gives the
+# fresh prefix under WORK_DIR (never into Octave's own package lists), and
+# checks what a user of the package gets: help pendulum_chain lists what
+# the package ships, every module runs and gives the
 # bits of the CMake-built modules in MODULE_DIR on a fixed set of calls,
 # help NAME prints the module's help, test NAME passes the module's own
 # blocks, demo NAME draws, the batch function runs on workers; then it
@@ -23,17 +24,28 @@ echo "package: $tarball"
 global_list=$(run_octave "disp(pkg('global_list'))" 2>/dev/null | head -n 1)
 global_before=$(cat "$global_list" 2>/dev/null || true)
 
-run_octave "addpath('$modules'); addpath('$here');
+run_octave "addpath('$modules'); addpath('$here'); addpath('$repo_root/tests/octave');
   fid = fopen('$tmp/cmake.txt', 'w'); fputs(fid, package_calls()); fclose(fid);"
 
 # pkg install runs make with one job per core unless told otherwise.
 marker="PACKAGE TEST COMPLETE"
+# The test judges the package it installs and nothing else: Octave works on
+# copies of its package lists in which no pendulum_chain entry exists (a
+# user's earlier global install, even of a folder since deleted, would
+# otherwise shadow this one and refuse a local uninstall).
 OMP_NUM_THREADS=4 run_octave "
+  global_packages = {};
+  if exist('$global_list', 'file')
+    global_packages = getfield(load('$global_list'), 'global_packages');
+    global_packages = global_packages(~cellfun(@(d) strcmp(d.name, 'pendulum_chain'), global_packages));
+  end
+  save('-text', '$tmp/global_packages', 'global_packages');
+  pkg global_list '$tmp/global_packages';
   pkg prefix '$tmp/prefix' '$tmp/prefix'; pkg local_list '$tmp/octave_packages';
   pkg install -local '$tarball';
   pkg load pendulum_chain
-  addpath('$here');
-  names = {'chain4_dynamics_terms', 'chain4_rollout_many', 'chain2_linearize', 'chain2_rollout', 'attractor_rollout'};
+  addpath('$here'); addpath('$repo_root/tests/octave');
+  names = unique({valid_calls().name}, 'stable');
   warning('off', 'Octave:gnuplot-graphics'); graphics_toolkit('gnuplot');
   set(0, 'defaultfigurevisible', 'off');
   for k = 1:numel(names)
@@ -48,11 +60,21 @@ OMP_NUM_THREADS=4 run_octave "
     assert(~isempty(get(0, 'children')), 'demo %s drew nothing', n);
     close all;
   end
+  % help pendulum_chain and Contents.m list only what the package ships.
+  here_dir = fileparts(which('chain_positions'));
+  for listing = {help('pendulum_chain'), fileread(fullfile(here_dir, 'Contents.m'))}
+    listed = regexp(listing{1}, '(?m)^[%\s]+(\w+)\s+- ', 'tokens');
+    assert(numel(listed) >= 9, 'a function list of %d names', numel(listed));
+    for k = 1:numel(listed)
+      assert(exist(listed{k}{1}) ~= 0, 'listed but not installed: %s', listed{k}{1});
+    end
+  end
   fid = fopen('$tmp/cmake.txt'); ref = fread(fid, Inf, 'char=>char')'; fclose(fid);
   assert(strcmp(package_calls(), ref), 'the package modules differ from the CMake build');
   pkg load parallel
   X = randn(8, 1000); U = randn(4, 1000); p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
   assert(isequal(chain4_rollout_parallel(X, U, 0.1, p{:}, 0.001, 3), chain4_rollout_many(X, U, 0.1, p{:}, 0.001)));
+  assert(exist('chain4_rollout_chunk') == 0, 'the batch function''s helper is not private');
   pkg unload pendulum_chain
   pkg uninstall -local pendulum_chain
   assert(isempty(pkg('list', 'pendulum_chain')));

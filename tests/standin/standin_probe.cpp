@@ -9,19 +9,22 @@
 #include "platform/mex_args.h"
 
 static const char kModule[] = "standin_probe";
+enum { kSizes, kLate };
+static const char* const kInputs[] = {"sizes", "late"};
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  checkArgumentCounts(kModule, nlhs, 8, nrhs, 2, "sizes, late");
-  const size_t count = mxGetN(prhs[0]);
-  const double* sizes = realDoubleInput(kModule, prhs, 1, "sizes", 2 * count);
-  const bool late = realScalarInput(kModule, prhs, 2, "late") != 0;
+  const platform::GatewayCall call(kModule, kInputs, nlhs, nrhs, prhs);
+  call.checkCounts(8);
+  const size_t count = mxGetN(prhs[kSizes]);
+  const double* sizes = call.real(kSizes, 2 * count);
+  const bool late = call.scalar(kLate) != 0;
   const size_t slots = nlhs > 0 ? static_cast<size_t>(nlhs) : 1;
   for (size_t k = 0; k < count; ++k) {
-    mxArray* a = createRealMatrix(static_cast<int>(sizes[2 * k]),
-                                  static_cast<int>(sizes[2 * k + 1]));
+    mxArray* a = platform::createRealMatrix(static_cast<int>(sizes[2 * k]),
+                                            static_cast<int>(sizes[2 * k + 1]));
     if (k < slots) plhs[k] = a;
     else mxDestroyArray(a);
   }
-  if (hostInterruptPending()) raiseInterrupted(kModule);
-  if (late) raiseError(kModule, "late", "Raised after creating %zu arrays.", count);
+  if (platform::hostInterruptPending()) platform::raiseInterrupted(kModule);
+  if (late) platform::raiseError(kModule, "late", "Raised after creating %zu arrays.", count);
 }

@@ -179,44 +179,43 @@ TEST(StandinCall, SuccessKeepsOutputsAndFreesTheRest) {
 }
 
 TEST(HostMemory, SaturatingByteArithmetic) {
-  EXPECT_EQ(bytesTimes(kInt32Max, 8), kInt32Max * 8);
-  EXPECT_EQ(bytesTimes(size_t{1} << 61, 8), SIZE_MAX);
-  EXPECT_EQ(bytesTimes(0, SIZE_MAX), 0u);
-  EXPECT_EQ(bytesPlus(SIZE_MAX - 1, 1), SIZE_MAX);
-  EXPECT_EQ(bytesPlus(SIZE_MAX, 1), SIZE_MAX);
+  EXPECT_EQ(common::bytesTimes(kInt32Max, 8), kInt32Max * 8);
+  EXPECT_EQ(common::bytesTimes(size_t{1} << 61, 8), SIZE_MAX);
+  EXPECT_EQ(common::bytesTimes(0, SIZE_MAX), 0u);
+  EXPECT_EQ(common::bytesPlus(SIZE_MAX - 1, 1), SIZE_MAX);
+  EXPECT_EQ(common::bytesPlus(SIZE_MAX, 1), SIZE_MAX);
   // D x K = 32768 x 65535 doubles, three outputs: 48 GiB; Octave's copy
   // doubles the outputs.
-  const size_t one = bytesTimes(bytesTimes(32768, 65535), 8);
-  const WorkingSet attractor{bytesTimes(32768, 8 * 7), bytesTimes(one, 3), 0};
-  EXPECT_EQ(workingSetBytes(attractor, false), 32768 * 56 + 3 * one);
-  EXPECT_EQ(workingSetBytes(attractor, true), 32768 * 56 + 6 * one);
+  const size_t one = common::bytesTimes(common::bytesTimes(32768, 65535), 8);
+  const common::WorkingSet attractor{common::bytesTimes(32768, 8 * 7), common::bytesTimes(one, 3),
+                                     0};
+  EXPECT_EQ(platform::workingSetBytes(attractor, false), 32768 * 56 + 3 * one);
+  EXPECT_EQ(platform::workingSetBytes(attractor, true), 32768 * 56 + 6 * one);
   // A sum that overflows only through the host's copy.
-  EXPECT_EQ(workingSetBytes({0, SIZE_MAX / 2 + 1, 0}, false), SIZE_MAX / 2 + 1);
-  EXPECT_EQ(workingSetBytes({0, SIZE_MAX / 2 + 1, 0}, true), SIZE_MAX);
-  EXPECT_EQ(workingSetBytes({1, 2, SIZE_MAX}, false), SIZE_MAX);
+  EXPECT_EQ(platform::workingSetBytes({0, SIZE_MAX / 2 + 1, 0}, false), SIZE_MAX / 2 + 1);
+  EXPECT_EQ(platform::workingSetBytes({0, SIZE_MAX / 2 + 1, 0}, true), SIZE_MAX);
+  EXPECT_EQ(platform::workingSetBytes({1, 2, SIZE_MAX}, false), SIZE_MAX);
 }
 
+// A test machine (platform::setMachineBytesForTesting) holds the whole working set,
+// inputs included, as if nothing else were on it.  The sources of a real
+// process: tests/standin/test_host_memory.cpp.
 TEST(HostMemory, RefusesWhatTheMachineCannotHold) {
-  // The machine as sysinfo reports it: at least its physical memory.
-  const size_t physical =
-      static_cast<size_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  EXPECT_GE(machineBytes(), physical);
-
-  setMachineBytesForTesting(1000);
+  platform::setMachineBytesForTesting(1000);
   struct Case {
-    WorkingSet set;
+    common::WorkingSet set;
     const char* mentions;  // empty: fits
   };
   const Case cases[] = {
       {{500, 400, 100}, ""},  // exactly the machine
       {{0, 0, 0}, ""},
       {{500, 400, 101}, "needs 1001 bytes; this machine has 1000 bytes"},
-      {{0, bytesTimes(size_t{1} << 62, 8), 0}, "2^64 bytes or more"},
+      {{0, common::bytesTimes(size_t{1} << 62, 8), 0}, "2^64 bytes or more"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mentions);
     try {
-      requireWorkingSetFits("some_module", c.set, "The %s", "outputs");
+      platform::requireWorkingSetFits("some_module", c.set, "The %s", "outputs");
       EXPECT_STREQ(c.mentions, "");
     } catch (const MexError& e) {
       EXPECT_EQ(e.id(), "some_module:tooLarge");
@@ -225,8 +224,7 @@ TEST(HostMemory, RefusesWhatTheMachineCannotHold) {
       EXPECT_STRNE(c.mentions, "") << e.what();
     }
   }
-  setMachineBytesForTesting(0);
-  EXPECT_GE(machineBytes(), physical);
+  platform::setMachineBytesForTesting(0);
 }
 
 }  // namespace

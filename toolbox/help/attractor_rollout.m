@@ -21,6 +21,11 @@ function varargout = attractor_rollout(varargin)
 %
 %   Every input must be a real, full double array; shapes are free and
 %   further elements are ignored.  g, gd and w are read only when K >= 2.
+%   D comes from the rows of F alone: y0 or yd0 (and, when K >= 2, g, gd
+%   or w) holding other than D values raise the warning
+%   attractor_rollout:dimensionMismatch, and only their first D values are
+%   read.  For no forcing pass zeros(D, 0): [] gives D = 0 and 0 x K
+%   outputs.  Exactly 11 inputs: fewer or more raise attractor_rollout:nrhs.
 %   A NaN or infinite K, one beyond the 32-bit integer range, or outputs of
 %   2^31 or more elements are refused.  With tau = 0 every column from the
 %   second on is NaN.
@@ -36,6 +41,8 @@ error('attractor_rollout:notBuilt', ...
       'The compiled module attractor_rollout is not on the path; run build_chain_modules.');
 end
 
+%!warning <D = 2> attractor_rollout([1 2 3], [0 0], 0, 0, 1, 1, zeros(2, 0), 1, 1, 1, 1);
+%!error id=attractor_rollout:nrhs attractor_rollout(0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 6, 1)
 %!test
 %! % Forcing columns drive the steps in turn; later steps are unforced.
 %! [Y, Yd, Z] = attractor_rollout(0, 0, 0, 0, 1, 1, [100 200 300], 1, 1, 1, 6);
@@ -55,5 +62,9 @@ end
 %! dt = 0.01; K = 101; t = (0:K-1) * dt; tf = t(1:end-1);
 %! F = [exp(-((tf - 0.25) / 0.1) .^ 2) .* (tf < 0.5); zeros(1, K - 1)];
 %! [Y, Yd] = attractor_rollout([0; 1], [0; 0], [1; -0.5], [0; 0], 25, 6.25, F, [50; 0], 1, dt, K);
-%! figure; subplot(2, 1, 1); plot(t, Y, t, [1; -0.5] * ones(1, K), '--'); ylabel('position');
-%! subplot(2, 1, 2); plot(t, Yd); ylabel('velocity'); xlabel('time (s)');
+%! figure; subplot(2, 1, 1); plot(t, Y, t, [1; -0.5] * ones(1, K), '--'); grid on;
+%! ylim([-0.9 1.4]); ylabel('position');
+%! legend('y_1 (forced)', 'y_2', 'goal of y_1', 'goal of y_2', 'location', 'east');
+%! title('attractor_rollout: two dimensions against their goals', 'interpreter', 'none');
+%! subplot(2, 1, 2); plot(t, Yd); grid on; ylabel('velocity (per s)'); xlabel('time (s)');
+%! legend('yd_1 (forced)', 'yd_2');

@@ -16,12 +16,13 @@ function varargout = chain2_linearize(varargin)
 %   damping   d1, d2, viscous joint damping (torque d_k*qd_k)
 %
 %   Every input must be a real, full double array holding at least the
-%   values listed; shapes are free and further elements are ignored.  The
-%   inputs are never modified.  The perturbed component is stepped up, down
-%   and back, rounding at each step, and keeps whatever value that leaves
-%   for the later columns (0.1, for example, comes back as the double just
-%   below 0.1).  B approximates the inverse of the mass matrix.  A singular
-%   mass matrix gives Inf or NaN.
+%   values listed; shapes are free and further elements are ignored.
+%   Exactly 7 inputs: fewer or more raise chain2_linearize:nrhs.  The
+%   inputs are never modified.  Each column steps its component up by 1e-05,
+%   down by 2e-05 and up by 1e-05 again, rounding at each step, and the
+%   later columns start from the value that leaves; this order is part of
+%   the result, which is reproducible to the bit.  B approximates the
+%   inverse of the mass matrix.  A singular mass matrix gives Inf or NaN.
 %
 %   Example:
 %     [qdd, A, B] = chain2_linearize([0 0 0.1 0], [0 0], [1 1], [1 1], ...
@@ -57,5 +58,7 @@ end
 %! q1 = linspace(-0.5, 1.5, 81); a = zeros(size(q1));
 %! for k = 1:numel(q1), a(k) = chain2_linearize([q1(k) 0 0.1 0], [0 0], p{:})(1); end
 %! [a0, A] = chain2_linearize([0.5 0 0.1 0], [0 0], p{:});
-%! figure; plot(q1, a, 'b-', q1, a0(1) + A(1, 1) * (q1 - 0.5), 'r--');
-%! legend('qdd_1', 'linearization at q_1 = 0.5'); xlabel('q_1');
+%! figure; plot(q1, a, 'b-', q1, a0(1) + A(1, 1) * (q1 - 0.5), 'r--', 0.5, a0(1), 'ko');
+%! legend('qdd_1', 'linearization at q_1 = 0.5 rad', 'the point itself'); grid on;
+%! xlabel('q_1 (rad), q_2 = 0.1 rad, at rest'); ylabel('qdd_1 (rad/s^2)');
+%! title('chain2_linearize: the first joint''s acceleration and its derivative along q1', 'interpreter', 'none');

@@ -10,8 +10,17 @@ function varargout = chain2_rollout(varargin)
 %   accelerations qdd1, qdd2 of the last sub-step, or NaN NaN when no
 %   sub-step runs (for example dt = 0 or dt = 3).
 %
+%   No sub-step runs when round(T/dt) is 0 or below, or T/dt is NaN,
+%   infinite or beyond 2^31 - 1 (dt = 0 or NaN, dt of the other sign than
+%   T, T = Inf, ...).  Then y is, in state mode, the start state as it
+%   comes back through theta1 = pi + q1 and q1 = theta1 - pi, which is not
+%   always the input's bits (q1 = 0.3 returns as 0.3 - 3*eps(0.3), hex
+%   3fd3333333333330), followed by 0, 0; in acceleration mode NaN NaN.
+%   Unless T = 0 the call then warns chain2_rollout:noSubsteps, saying why.
+%
 %   state, torques, masses, lengths, inertias, g, damping as for
-%   CHAIN2_LINEARIZE; T and dt are scalars.
+%   CHAIN2_LINEARIZE; T and dt are scalars.  Exactly 11 inputs: fewer or
+%   more raise chain2_rollout:nrhs.
 %
 %   Joint limits are on when limits has at least one row and gains at
 %   least one column; each must then hold 4 values:
@@ -57,6 +66,12 @@ end
 %! held = chain2_rollout(x, tau, 0.3, p{:}, 0.01, L, K);
 %! assert(size(held), [6 1]); assert(~isequal(held, free)); assert(held(5:6), [0; 0]);
 %!error id=chain2_rollout:nrhs chain2_rollout(x, tau, 1, p{:}, 1, L)
+%!error id=chain2_rollout:nrhs chain2_rollout(x, tau, 1, p{:}, 1, L, K, 'extra')
+%!warning id=chain2_rollout:noSubsteps chain2_rollout(x, tau, 0.3, p{:}, 0, [], []);
+%!test
+%! % No sub-step: the start state through pi + q1 and back, then 0, 0.
+%! y = chain2_rollout([0.3 0 0 0], tau, 0, p{:}, 1, [], []);
+%! assert(num2hex(y(1)), '3fd3333333333330'); assert(y(2:6), zeros(5, 1));
 %!error id=chain2_rollout:tooFewElements chain2_rollout(x, tau, 0.3, p{:}, 0.01, [1 2], K)
 %!error id=chain2_rollout:notDouble chain2_rollout(x, tau, 0.3, p{:}, single(0.01), L, K)
 %!demo
@@ -69,5 +84,7 @@ end
 %!   y = chain2_rollout(held(:, k-1), [0.7 -0.3], 0.05, p{:}, 0.001, [0.15 0 0.2 0], [60 2 40 1]);
 %!   held(:, k) = y(1:4);
 %! end
-%! figure; plot(t, pi + free(1, :), t, pi + held(1, :), t, 0.15 + 0 * t, 'k--', t, -0.15 + 0 * t, 'k--');
-%! legend('free', 'soft limits'); xlabel('time (s)'); ylabel('theta_1 = pi + q_1');
+%! figure; plot(t, pi + free(1, :), t, pi + held(1, :), [t NaN t], [0.15 + 0 * t NaN -0.15 + 0 * t], '-', 'color', [0.5 0.5 0.5], 'linewidth', 3);
+%! legend('free', 'soft limits on', 'limit band \pm 0.15 rad'); grid on;
+%! xlabel('time (s)'); ylabel('\theta_1 = \pi + q_1 (rad)');
+%! title('chain2_rollout: the first link, free and with soft joint limits', 'interpreter', 'none');

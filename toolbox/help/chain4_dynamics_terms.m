@@ -15,6 +15,7 @@ function varargout = chain4_dynamics_terms(varargin)
 %
 %   Every input must be a real, full double array holding at least the
 %   values listed; shapes are free and further elements are ignored.
+%   Exactly 6 inputs: fewer or more raise chain4_dynamics_terms:nrhs.
 %   M is exactly symmetric.  With one output only M is returned.
 %
 %   Example:
@@ -54,5 +55,6 @@ end
 %!   [~, h] = chain4_dynamics_terms([q1(k) 0 0 0 0 0 0 0], [4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]);
 %!   tau(k) = h(1);
 %! end
-%! figure; plot(q1, tau); xlabel('q_1 (0 = upright)'); ylabel('h_1 (N m)');
-%! title('gravity torque at joint 1');
+%! figure; plot(q1, tau); grid on;
+%! xlabel('q_1 (rad): -\pi hanging, 0 upright'); ylabel('h_1 (N m)');
+%! title('chain4_dynamics_terms: gravity torque at joint 1 of the straight, still chain', 'interpreter', 'none');

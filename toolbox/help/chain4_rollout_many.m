@@ -10,8 +10,14 @@ function varargout = chain4_rollout_many(varargin)
 %       at the start of the last sub-step;
 %     T within 0.001 of 1 (acceleration mode): 4*N values, per sample the
 %       joint accelerations of the last sub-step.
-%   With no sub-step (round(T/dt) <= 0, NaN or out of range) the state comes
-%   back unchanged and the torques or accelerations are NaN.
+%   No sub-step runs when round(T/dt) is 0 or below, or T/dt is NaN,
+%   infinite or beyond 2^31 - 1 (dt = 0 or NaN, dt of the other sign than
+%   T, T = Inf, ...).  Then, in state mode, each sample's start state comes
+%   back as it goes through theta1 = pi + q1 and q1 = theta1 - pi, which is
+%   not always the input's bits (q1 = 0.3 returns as 0.3 - 3*eps(0.3), hex
+%   3fd3333333333330), and its passive torques are NaN; in acceleration
+%   mode every value is NaN.  Unless T = 0 the call then warns
+%   chain4_rollout_many:noSubsteps, saying why.
 %
 %   states    8 x N: one column q1, qd1, q2, qd2, q3, qd3, q4, qd4 per
 %             sample; N is the number of columns
@@ -21,7 +27,8 @@ function varargout = chain4_rollout_many(varargin)
 %             shared by all samples
 %
 %   Every input must be a real, full double array holding at least the
-%   values listed; at most 178956970 samples per call.
+%   values listed; at most 178956970 samples per call.  Exactly 9 inputs:
+%   fewer or more raise chain4_rollout_many:nrhs.
 %
 %   A 1 s rollout (T = 1) therefore gives accelerations: reshape by the
 %   sample count, reshape(out, [], N), which is 12 x N or 4 x N, never
@@ -69,6 +76,8 @@ end
 %! both = reshape(chain4_rollout_many(X, U, 0.2, p{:}, 0.01), 12, 2);
 %! assert(isequal(both(:, 2), chain4_rollout_many(X(:, 2), U(:, 2), 0.2, p{:}, 0.01)));
 %!error id=chain4_rollout_many:nrhs chain4_rollout_many(x, x, 1, p{:})
+%!error id=chain4_rollout_many:nrhs chain4_rollout_many(x, [1 2 3 4]', 1, p{:}, 1, 8)
+%!warning id=chain4_rollout_many:noSubsteps chain4_rollout_many(x, [1 2 3 4]', 1, p{:}, 0);
 %!error id=chain4_rollout_many:tooFewElements chain4_rollout_many([x x], [1 2 3 4]', 1, p{:}, 1)
 %!error id=chain4_rollout_many:notDouble chain4_rollout_many(single(x), [1 2 3 4]', 1, p{:}, 1)
 %!error id=chain4_rollout_many:complex chain4_rollout_many(x, [1 2 3 4]', 1i, p{:}, 1)
@@ -81,4 +90,6 @@ end
 %! final = reshape(out, 12, N);            % T = 2 is state mode: 12 values per sample
 %! [xs, ys] = chain_positions(x0, l); [xf, yf] = chain_positions(final, l);
 %! figure; plot(xs, ys, 'k-o', 'linewidth', 4); hold on; plot(xf, yf, '-o');
-%! axis equal; title('start state and final states');
+%! axis equal; grid on; xlabel('x (m)'); ylabel('y (m), gravity towards -y');
+%! legend('start state', 'final states after 2 s (one line per sample)');
+%! title('chain4_rollout_many: 8 chains, 2 s under random constant torques', 'interpreter', 'none');

@@ -1,0 +1,37 @@
+// The 4-lane operations of the exact sine/cosine for AVX2 (the Ops of
+// common/exact_sincos_lanes.h).  Included by the two AVX2 sources after
+// their target pragma.
+#pragma once
+
+namespace exact_sincos {
+namespace {
+
+struct Ops {
+  typedef double V __attribute__((vector_size(32)));
+  typedef decltype(V{} < V{}) I;
+  static constexpr int W = 4;
+
+  static V splat(double d) { return (V)_mm256_set1_pd(d); }
+  static V fmadd(V p, V q, V r) {
+    return (V)_mm256_fmadd_pd((__m256d)p, (__m256d)q, (__m256d)r);
+  }
+  static int bits(I m) { return _mm256_movemask_pd((__m256d)m); }
+  // One row load per lane and a 4 x 4 transpose.
+  static void rows(I i, V& sn, V& ssn, V& cs, V& ccs) {
+    const __m256d r0 = _mm256_load_pd(kTable[i[0]]);
+    const __m256d r1 = _mm256_load_pd(kTable[i[1]]);
+    const __m256d r2 = _mm256_load_pd(kTable[i[2]]);
+    const __m256d r3 = _mm256_load_pd(kTable[i[3]]);
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1);  // r0.0 r1.0 r0.2 r1.2
+    const __m256d t1 = _mm256_unpackhi_pd(r0, r1);  // r0.1 r1.1 r0.3 r1.3
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+    sn = (V)_mm256_permute2f128_pd(t0, t2, 0x20);
+    ssn = (V)_mm256_permute2f128_pd(t1, t3, 0x20);
+    cs = (V)_mm256_permute2f128_pd(t0, t2, 0x31);
+    ccs = (V)_mm256_permute2f128_pd(t1, t3, 0x31);
+  }
+};
+
+}  // namespace
+}  // namespace exact_sincos
