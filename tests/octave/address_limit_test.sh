@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # address_limit_test.sh OCTAVE_CLI MODULE_DIR [LIMIT BOUND]
-# Runs octave-cli under a 3 GB resource limit (LIMIT, a prlimit option:
-# --as, the address space, by default; or --data) and makes calls whose
-# outputs this machine could hold but the limit, less what Octave has
-# mapped already, cannot: each must be refused with the module's tooLarge
-# naming BOUND ("address-space limit" by default), before anything is
-# allocated.  A call of 0.5 GB between them must run, and the same session
-# must then give the right answer.
+# Runs octave-cli under a resource limit (LIMIT, a prlimit option: --as,
+# the address space, by default; or --data) of 1.5 GB above what Octave
+# maps at start on this machine (its BLAS maps a buffer per core, so that
+# differs between machines), and makes calls whose outputs this machine
+# could hold but the limit, less what Octave has mapped already, cannot:
+# each must be refused with the module's tooLarge naming BOUND
+# ("address-space limit" by default), before anything is allocated.  A call
+# of 0.5 GB between them must run, and the same session must then give the
+# right answer.
 # Octave 7 under such a limit may hang on its way out after the script has
 # finished, so the test reads the output and ends Octave itself.
 set -u
@@ -16,7 +18,18 @@ out=$work/output
 pid=
 cleanup() { [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-prlimit "$limit=3000000000" "$octave" --norc --no-history --no-window-system --eval "
+case $limit in
+  --as) field=VmSize ;;
+  --data) field=VmData ;;
+  *) echo "unknown limit $limit"; exit 2 ;;
+esac
+start_kb=$("$octave" --norc --no-history --no-window-system --eval \
+  "s = fileread('/proc/self/status'); printf('%s\n', regexp(s, '$field:\\s*(\\d+)', 'tokens', 'once'){1});" \
+  2>/dev/null </dev/null | grep -E '^[0-9]+$' | head -1)
+[ -n "$start_kb" ] || { echo "could not read Octave's $field at start"; exit 1; }
+bytes=$((start_kb * 1024 + 1500000000))
+echo "Octave maps $field $((start_kb * 1024)) bytes at start; limit $limit=$bytes"
+prlimit "$limit=$bytes" "$octave" --norc --no-history --no-window-system --eval "
   addpath('$modules');
   calls = {@() attractor_rollout(0, 0, 1, 0, 25, 6, 0, 1, 1, 0.001, 2^28), ...
            @() size(attractor_rollout(0, 0, 1, 0, 25, 6, 0, 1, 1, 0.001, 2^25), 2) == 2^25, ...
