@@ -3,6 +3,10 @@
 // their target pragma.
 #pragma once
 
+// evaluate() is inlined into run() for 4 lanes: fewer instructions per
+// call of the lane function, the same operations in the same order.
+#define EXACT_SINCOS_EVALUATE_ATTRIBUTES __attribute__((always_inline))
+
 namespace exact_sincos {
 namespace {
 

@@ -3,6 +3,10 @@
 // after their target pragma.
 #pragma once
 
+// evaluate() stays a call of its own for 8 lanes (inlining it, as the
+// 4-lane code does, has not been run on an AVX-512 CPU yet).
+#define EXACT_SINCOS_EVALUATE_ATTRIBUTES
+
 namespace exact_sincos {
 namespace {
 

@@ -8,6 +8,8 @@
 //   fmadd(p,q,r) p*q + r rounded once (used only by the fused variant)
 //   bits(m)      one bit per lane of an integer mask (lane i = bit i)
 //   rows(i, sn, ssn, cs, ccs)   table rows i[k] transposed into 4 vectors
+// and the macro EXACT_SINCOS_EVALUATE_ATTRIBUTES (attributes of evaluate(),
+// undefined again at the end of this file).
 // Everything here has internal linkage (the unnamed namespace), so that the
 // code compiled for one instruction set is never shared with another.
 //
@@ -80,7 +82,7 @@ struct Lanes {
   static V negateWhere(I m, V v) { return (V)((I)v ^ (m & kSignBit)); }
 
   // sinOut = SIN(a, da), cosOut = COS(a, da) in every lane.
-  static void evaluate(V a, V da, V& sinOut, V& cosOut) {
+  EXACT_SINCOS_EVALUATE_ATTRIBUTES static void evaluate(V a, V da, V& sinOut, V& cosOut) {
     const V zero = k(0.0);
     const V absA = abs(a);
     const V u = k(kBig) + absA;
@@ -218,3 +220,5 @@ struct Lanes {
 
 }  // namespace
 }  // namespace exact_sincos
+
+#undef EXACT_SINCOS_EVALUATE_ATTRIBUTES
