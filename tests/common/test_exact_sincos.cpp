@@ -16,22 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "common/exact_sincos.h"
+#include "tests/support/same_bits.h"
 
 namespace {
 
 using exact_sincos::LanesFunction;
 using exact_sincos::Variant;
 
-uint64_t bitsOf(double d) {
-  uint64_t b;
-  memcpy(&b, &d, sizeof b);
-  return b;
-}
-double fromBits(uint64_t b) {
-  double d;
-  memcpy(&d, &b, sizeof d);
-  return d;
-}
 double ulpsAway(double x, int64_t ulps) {  // in the order of doubles
   const uint64_t b = bitsOf(x);
   if ((b >> 63) == 0) return fromBits(b + static_cast<uint64_t>(ulps));
