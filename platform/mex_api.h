@@ -153,8 +153,9 @@ inline mxArray* createRealMatrix(int rows, int cols) {
 }
 
 // For an array the caller writes in full before anyone reads it (see the
-// Octave flavour): the host leaves its pages untouched, so that the loop
-// that fills it, which polls for interrupts, touches them first.
+// Octave flavour): the host does not initialise its elements, so that the
+// pages of a large output are first touched by the loop that fills it,
+// which polls for interrupts.
 inline mxArray* createUninitializedRealMatrix(int rows, int cols) {
   return mxCreateUninitNumericMatrix(extentOf(rows), extentOf(cols), mxDOUBLE_CLASS, mxREAL);
 }
