@@ -13,7 +13,7 @@
 #endif
 
 #include <atomic>
-#include <vector>
+#include <initializer_list>
 
 namespace exact_sincos {
 
@@ -63,51 +63,71 @@ double fromBits(unsigned long long bits) {
 // quadrant, both signs; each range threshold and the Taylor limit with
 // their neighbours; the arguments where a fused and an unfused operation
 // are known to differ; and the special values.
-std::vector<double> selfTestArguments() {
-  std::vector<double> args;
-  const double halfPi = 0x1.921fb54442d18p+0;
-  for (int i = 0; i < 110; ++i) {
-    for (double a : {i / 128.0, (i + 0.5) / 128.0}) {
-      const double points[] = {a,          halfPi - a,     halfPi + a,      2 * halfPi + a,
-                               2 * halfPi - a, 3 * halfPi + a, 3 * halfPi - a, 4 * halfPi + a,
-                               5 * halfPi - a, 5 * halfPi + a, 1000001 * halfPi + a,
-                               1000002 * halfPi - a};
-      for (double p : points) {
-        args.push_back(p);
-        args.push_back(-p);
+constexpr int kTableRows = 110;
+constexpr int kQuadrantPoints = 12;
+constexpr unsigned long long kEdges[] = {0x3E40000000000000ull, 0x3FEB600000000000ull,
+                                         0x400368FD00000000ull, 0x419921FB00000000ull,
+                                         0x3FC020C49BA5E354ull};
+constexpr unsigned long long kHard[] = {
+    0x3FFA8D64ABA91DE1ull, 0x40D17F1BBF0127DEull, 0xBFFA5634DC171EF9ull, 0x3FFB1D1D96A6DECFull,
+    0x3FF73BCBE1B39361ull, 0x3FF99AA356C0191Eull, 0x3FC49FEE577F804Eull, 0x3FC6A0FAD96471C8ull,
+    0x3FC764CF2F09C5CEull, 0xBFCDCEF8A4F7124Cull, 0xBFAE422FA2951294ull, 0xBFE80FA74CBF4F47ull,
+    0xBFB646589C30231Full, 0xBFBFB8FDCEEBA526ull};
+constexpr unsigned long long kSpecials[] = {
+    0x0000000000000000ull, 0x8000000000000000ull, 0x0000000000000001ull, 0x7FF0000000000000ull,
+    0xFFF0000000000000ull, 0x7FF8000000000000ull, 0x7FEFFFFFFFFFFFFFull, 0x4200000000000000ull};
+constexpr size_t kCount = sizeof kEdges / sizeof kEdges[0] * 3 * 2 +
+                          sizeof kHard / sizeof kHard[0] + sizeof kSpecials / sizeof kSpecials[0] +
+                          size_t{kTableRows} * 2 * kQuadrantPoints * 2;
+// Padded to whole groups of 8 lanes.
+constexpr size_t kPaddedCount = (kCount + 7) / 8 * 8;
+
+// The arguments and the library's results on them, in fixed storage, so
+// that the self-test needs no allocation from the C++ runtime.
+struct SelfTestTable {
+  size_t count = 0;
+  double args[kPaddedCount];
+  double s[kPaddedCount];
+  double c[kPaddedCount];
+
+  void add(double x) {
+    if (count < kPaddedCount) args[count++] = x;
+  }
+
+  SelfTestTable() {
+    const double halfPi = 0x1.921fb54442d18p+0;
+    for (int i = 0; i < kTableRows; ++i) {
+      for (double a : {i / 128.0, (i + 0.5) / 128.0}) {
+        const double points[kQuadrantPoints] = {
+            a,          halfPi - a,     halfPi + a,      2 * halfPi + a,
+            2 * halfPi - a, 3 * halfPi + a, 3 * halfPi - a, 4 * halfPi + a,
+            5 * halfPi - a, 5 * halfPi + a, 1000001 * halfPi + a,
+            1000002 * halfPi - a};
+        for (double p : points) {
+          add(p);
+          add(-p);
+        }
       }
     }
-  }
-  const unsigned long long edges[] = {0x3E40000000000000ull, 0x3FEB600000000000ull,
-                                      0x400368FD00000000ull, 0x419921FB00000000ull,
-                                      0x3FC020C49BA5E354ull};
-  for (unsigned long long e : edges) {
-    for (long long d = -1; d <= 1; ++d) {
-      args.push_back(fromBits(e + d));
-      args.push_back(-fromBits(e + d));
+    for (unsigned long long e : kEdges) {
+      for (long long d = -1; d <= 1; ++d) {
+        add(fromBits(e + d));
+        add(-fromBits(e + d));
+      }
     }
+    for (unsigned long long h : kHard) add(fromBits(h));
+    for (unsigned long long v : kSpecials) add(fromBits(v));
+    while (count % 8 != 0) add(0.5);
+    for (size_t i = 0; i < count; ++i) librarySincos(args[i], &s[i], &c[i]);
   }
-  const unsigned long long hard[] = {
-      0x3FFA8D64ABA91DE1ull, 0x40D17F1BBF0127DEull, 0xBFFA5634DC171EF9ull, 0x3FFB1D1D96A6DECFull,
-      0x3FF73BCBE1B39361ull, 0x3FF99AA356C0191Eull, 0x3FC49FEE577F804Eull, 0x3FC6A0FAD96471C8ull,
-      0x3FC764CF2F09C5CEull, 0xBFCDCEF8A4F7124Cull, 0xBFAE422FA2951294ull, 0xBFE80FA74CBF4F47ull,
-      0xBFB646589C30231Full, 0xBFBFB8FDCEEBA526ull};
-  for (unsigned long long h : hard) args.push_back(fromBits(h));
-  const unsigned long long specials[] = {
-      0x0000000000000000ull, 0x8000000000000000ull, 0x0000000000000001ull, 0x7FF0000000000000ull,
-      0xFFF0000000000000ull, 0x7FF8000000000000ull, 0x7FEFFFFFFFFFFFFFull, 0x4200000000000000ull};
-  for (unsigned long long v : specials) args.push_back(fromBits(v));
-  while (args.size() % 8 != 0) args.push_back(0.5);
-  return args;
-}
+};
 
-bool agrees(LanesFunction lanes, int width, const std::vector<double>& args,
-            const std::vector<double>& s, const std::vector<double>& c) {
+bool agrees(LanesFunction lanes, int width, const SelfTestTable& table) {
   double ls[8], lc[8];
-  for (size_t i = 0; i < args.size(); i += static_cast<size_t>(width)) {
-    lanes(&args[i], ls, lc);
-    if (memcmp(ls, &s[i], width * sizeof(double)) != 0 ||
-        memcmp(lc, &c[i], width * sizeof(double)) != 0)
+  for (size_t i = 0; i < table.count; i += static_cast<size_t>(width)) {
+    lanes(&table.args[i], ls, lc);
+    if (memcmp(ls, &table.s[i], width * sizeof(double)) != 0 ||
+        memcmp(lc, &table.c[i], width * sizeof(double)) != 0)
       return false;
   }
   return true;
@@ -115,17 +135,16 @@ bool agrees(LanesFunction lanes, int width, const std::vector<double>& args,
 
 Variant selfTest() {
   // Round to nearest with the flags and FTZ/DAZ cleared for the test, and
-  // the caller's MXCSR and errno (inf sets it) back afterwards.
+  // the caller's MXCSR and errno (inf sets it) back afterwards.  The table
+  // is made once, under these settings.
   const unsigned int mxcsr = _mm_getcsr();
   const int savedErrno = errno;
   _mm_setcsr(0x1F80);
-  const std::vector<double> args = selfTestArguments();
-  std::vector<double> s(args.size()), c(args.size());
-  for (size_t i = 0; i < args.size(); ++i) librarySincos(args[i], &s[i], &c[i]);
+  static const SelfTestTable table;
   Variant choice = Variant::library;
   for (Variant v : {Variant::fma, Variant::baseline}) {
-    bool ok = cpuRuns(v, 4) && agrees(sincosLanes(v, 4), 4, args, s, c);
-    if (ok && cpuRuns(v, 8)) ok = agrees(sincosLanes(v, 8), 8, args, s, c);
+    bool ok = cpuRuns(v, 4) && agrees(sincosLanes(v, 4), 4, table);
+    if (ok && cpuRuns(v, 8)) ok = agrees(sincosLanes(v, 8), 8, table);
     if (ok) {
       choice = v;
       break;

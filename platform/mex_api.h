@@ -1,10 +1,12 @@
 // The array operations a gateway uses, bound to the host that loads it.
 //
 // Octave flavour (MEX_HOST_OCTAVE): Octave's own MEX header.
-// MATLAB flavour: our declarations of the entry points of MATLAB's libmx and
-// libmex that the gateways call, with their C linkage and argument types.
-// The same names are provided by the stand-in array library for hosts
-// without MATLAB.
+// MATLAB flavour: our declarations of the entry points of MATLAB's libmx,
+// libmex and libut that the gateways call, with their C linkage and
+// argument types, all of one array interface: the large-array one (64-bit
+// sizes; the names `mex -largeArrayDims`, and from R2018a `mex -R2017b`,
+// bind to).  The same names are provided by the stand-in array library for
+// hosts without MATLAB.
 #pragma once
 
 #include <stddef.h>
@@ -83,11 +85,34 @@ typedef struct mxArray_tag mxArray;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
+typedef enum {
+  mxUNKNOWN_CLASS = 0,
+  mxCELL_CLASS,
+  mxSTRUCT_CLASS,
+  mxLOGICAL_CLASS,
+  mxCHAR_CLASS,
+  mxVOID_CLASS,
+  mxDOUBLE_CLASS,
+  mxSINGLE_CLASS,
+  mxINT8_CLASS,
+  mxUINT8_CLASS,
+  mxINT16_CLASS,
+  mxUINT16_CLASS,
+  mxINT32_CLASS,
+  mxUINT32_CLASS,
+  mxINT64_CLASS,
+  mxUINT64_CLASS,
+} mxClassID;
+
 double* mxGetPr(const mxArray* array);
 size_t mxGetM(const mxArray* array);
 size_t mxGetN(const mxArray* array);
 double mxGetScalar(const mxArray* array);
-mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity);
+// Every element 0.
+mxArray* mxCreateDoubleMatrix_730(size_t rows, size_t cols, mxComplexity complexity);
+// Elements left unset (MATLAB documents it from R2015a on).
+mxArray* mxCreateUninitNumericMatrix(size_t rows, size_t cols, mxClassID classId,
+                                     mxComplexity complexity);
 // Frees an array the gateway made that is not handed back as an output.
 void mxDestroyArray(mxArray* array);
 
@@ -118,15 +143,21 @@ bool utSetInterruptPending(bool pending);
 
 namespace platform {
 
+// The 32-bit sizes the gateways pass; a negative one counts as 0.
+inline size_t extentOf(int n) { return n < 0 ? 0 : static_cast<size_t>(n); }
+
+// A creation MATLAB cannot satisfy ends the MEX call with MATLAB's own
+// error and never returns here, so no module error can be raised for it.
 inline mxArray* createRealMatrix(int rows, int cols) {
-  return mxCreateDoubleMatrix_700(rows, cols, mxREAL);
+  return mxCreateDoubleMatrix_730(extentOf(rows), extentOf(cols), mxREAL);
 }
 
 // For an array the caller writes in full before anyone reads it (see the
-// Octave flavour); MATLAB's interface used here has no uninitialised
-// creation, so its elements start at 0.
+// Octave flavour): the host does not initialise its elements, so that the
+// pages of a large output are first touched by the loop that fills it,
+// which polls for interrupts.
 inline mxArray* createUninitializedRealMatrix(int rows, int cols) {
-  return mxCreateDoubleMatrix_700(rows, cols, mxREAL);
+  return mxCreateUninitNumericMatrix(extentOf(rows), extentOf(cols), mxDOUBLE_CLASS, mxREAL);
 }
 
 // An array's dimension count (two or more); its first min(count, capacity)

@@ -12,6 +12,8 @@ function outdir = build_chain_modules(outdir)
 %   (-ffp-contract=off among them), as the CMake build of the project, which
 %   runs the tests, is too.  In Octave the flags go through the environment
 %   variable CXXFLAGS, which is restored afterwards, also when a build fails.
+%   In MATLAB they are mex's CXXOPTIMFLAGS, the last flags on its compile
+%   line, with -R2017b (-largeArrayDims before R2018a) and -lut.
 %   The Octave package's build (pkg install) runs this function.
 
 here = fileparts(mfilename('fullpath'));
@@ -42,8 +44,8 @@ for k = 1:size(modules, 1)
   if is_octave
     mkoctfile('--mex', '-DMEX_HOST_OCTAVE', ['-I' root], '-o', fullfile(outdir, name), sources{:});
   else
-    mex('-R2017b', ['CXXFLAGS=$CXXFLAGS ' flags], ['-I' root], '-outdir', outdir, ...
-        '-output', name, sources{:});
+    options = matlab_mex_options(flags);
+    mex(options{:}, ['-I' root], '-outdir', outdir, '-output', name, sources{:}, '-lut');
   end
   copyfile(fullfile(here, 'help', [name '.m']), outdir);
 end
@@ -91,6 +93,20 @@ if ~any(strcmp(words, '-ffp-contract=off')) || ~isempty(regexp(flags, 'fast-math
   error('build_chain_modules:moduleList', ...
         '%s: the flags line must hold -ffp-contract=off and no fast-math; it holds "%s".', file, flags);
 end
+end
+
+function options = matlab_mex_options(flags)
+% The large-array interface, which the modules are written for: -R2017b
+% from R2018a (MATLAB 9.4) on, -largeArrayDims before, where -R2017b is
+% unknown.  mex puts CXXOPTIMFLAGS (by default -O -DNDEBUG) after CXXFLAGS
+% and the last -O counts, so the list's flags go there.  libut, which the
+% interrupt poll needs, is not among the libraries mex links by itself.
+if verLessThan('matlab', '9.4')
+  api = '-largeArrayDims';
+else
+  api = '-R2017b';
+end
+options = {api, ['CXXOPTIMFLAGS=' flags]};
 end
 
 function p = absolute_path(p)

@@ -135,8 +135,10 @@ void unlinkFromCall(mxArray* a) {
 
 // ndim dimensions (missing ones count as 1); raises on a size MATLAB
 // refuses or memory it cannot get.
+enum class Fill { zeros, unwritten };
+
 mxArray* createArray(size_t ndim, const size_t* dims, mxClassID classId, bool complex,
-                     bool sparse) {
+                     bool sparse, Fill fill = Fill::zeros) {
   size_t shape[64];
   const size_t given = ndim;
   if (ndim > 64) {
@@ -193,29 +195,47 @@ mxArray* createArray(size_t ndim, const size_t* dims, mxClassID classId, bool co
   a->cols = 1;
   for (size_t k = 1; k < ndim; ++k) a->cols *= shape[k];
   a->real = static_cast<char*>(block) + header;
-  memset(a->real, 0, dataBytes);
+  if (fill == Fill::zeros) {
+    memset(a->real, 0, dataBytes);
+  } else {
+    // The marked NaN in every 8-byte element, a repeated marker byte in
+    // narrower ones.
+    unsigned char* bytes = static_cast<unsigned char*>(a->real);
+    if (elementSize(classId) == 8) {
+      for (size_t i = 0; i < count; ++i)
+        memcpy(bytes + i * 8, &kStandinUnwrittenBits, 8);
+    } else {
+      memset(bytes, 0xA5, dataBytes);
+    }
+  }
   a->imag = imag;
   linkIntoCall(a);
   ++liveArrays;
   return a;
 }
 
-mxArray* createMatrix(int rows, int cols, mxClassID classId, bool complex, bool sparse) {
-  const size_t dims[2] = {negativeAsZero(rows), negativeAsZero(cols)};
-  return createArray(2, dims, classId, complex, sparse);
+mxArray* createMatrix(size_t rows, size_t cols, mxClassID classId, bool complex, bool sparse,
+                      Fill fill = Fill::zeros) {
+  const size_t dims[2] = {rows, cols};
+  return createArray(2, dims, classId, complex, sparse, fill);
 }
 
 }  // namespace
 
 extern "C" {
 
-mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity) {
+mxArray* mxCreateDoubleMatrix_730(size_t rows, size_t cols, mxComplexity complexity) {
   return createMatrix(rows, cols, mxDOUBLE_CLASS, complexity == mxCOMPLEX, false);
 }
 
-mxArray* mxCreateNumericMatrix_700(int rows, int cols, mxClassID classId,
+mxArray* mxCreateNumericMatrix_730(size_t rows, size_t cols, mxClassID classId,
                                    mxComplexity complexity) {
   return createMatrix(rows, cols, classId, complexity == mxCOMPLEX, false);
+}
+
+mxArray* mxCreateUninitNumericMatrix(size_t rows, size_t cols, mxClassID classId,
+                                     mxComplexity complexity) {
+  return createMatrix(rows, cols, classId, complexity == mxCOMPLEX, false, Fill::unwritten);
 }
 
 mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID classId,
@@ -223,9 +243,31 @@ mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID cla
   return createArray(ndim, dims, classId, complexity == mxCOMPLEX, false);
 }
 
-mxArray* mxCreateSparse_700(int rows, int cols, int /*nzmax*/, mxComplexity complexity) {
+mxArray* mxCreateSparse_730(size_t rows, size_t cols, size_t /*nzmax*/,
+                            mxComplexity complexity) {
   // Only the flag matters to the gateways; the storage is kept dense.
   return createMatrix(rows, cols, mxDOUBLE_CLASS, complexity == mxCOMPLEX, true);
+}
+
+mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity) {
+  return mxCreateDoubleMatrix_730(negativeAsZero(rows), negativeAsZero(cols), complexity);
+}
+
+mxArray* mxCreateNumericMatrix_700(int rows, int cols, mxClassID classId,
+                                   mxComplexity complexity) {
+  return mxCreateNumericMatrix_730(negativeAsZero(rows), negativeAsZero(cols), classId,
+                                   complexity);
+}
+
+mxArray* mxCreateSparse_700(int rows, int cols, int nzmax, mxComplexity complexity) {
+  return mxCreateSparse_730(negativeAsZero(rows), negativeAsZero(cols), negativeAsZero(nzmax),
+                            complexity);
+}
+
+bool standinIsUnwritten(double value) {
+  unsigned long long bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits == kStandinUnwrittenBits;
 }
 
 mxArray* mxCreateString(const char* text) {

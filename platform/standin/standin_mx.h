@@ -7,7 +7,9 @@
 //
 // Every array's data sits at the very end of its own heap block, so that a
 // read or write one element past the data leaves the block (and trips
-// AddressSanitizer in the sanitized build).
+// AddressSanitizer in the sanitized build).  An array created without
+// initialisation (mxCreateUninitNumericMatrix) is filled with a marked
+// signalling NaN, so that a test can tell an element nobody wrote.
 #pragma once
 
 #include <stdarg.h>
@@ -20,27 +22,6 @@
 
 extern "C" {
 
-typedef enum {
-  mxUNKNOWN_CLASS = 0,
-  mxCELL_CLASS,
-  mxSTRUCT_CLASS,
-  mxLOGICAL_CLASS,
-  mxCHAR_CLASS,
-  mxVOID_CLASS,
-  mxDOUBLE_CLASS,
-  mxSINGLE_CLASS,
-  mxINT8_CLASS,
-  mxUINT8_CLASS,
-  mxINT16_CLASS,
-  mxUINT16_CLASS,
-  mxINT32_CLASS,
-  mxUINT32_CLASS,
-  mxINT64_CLASS,
-  mxUINT64_CLASS,
-} mxClassID;
-
-mxArray* mxCreateNumericMatrix_700(int rows, int cols, mxClassID classId,
-                                   mxComplexity complexity);
 // An array of ndim dimensions (fewer than 2 are padded with 1, trailing
 // singletons beyond the second are dropped), all elements zero.  mxGetM is
 // the first dimension, mxGetN the product of the others.  More than 2^48 - 1
@@ -49,6 +30,14 @@ mxArray* mxCreateNumericMatrix_700(int rows, int cols, mxClassID classId,
 // empty, 2^31-1 x 2^31-1 is refused.
 mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID classId,
                                   mxComplexity complexity);
+mxArray* mxCreateNumericMatrix_730(size_t rows, size_t cols, mxClassID classId,
+                                   mxComplexity complexity);
+mxArray* mxCreateSparse_730(size_t rows, size_t cols, size_t nzmax, mxComplexity complexity);
+// The 32-bit interface's names (a negative size counts as 0), which MATLAB
+// keeps for older modules; ours use the large-array ones.
+mxArray* mxCreateDoubleMatrix_700(int rows, int cols, mxComplexity complexity);
+mxArray* mxCreateNumericMatrix_700(int rows, int cols, mxClassID classId,
+                                   mxComplexity complexity);
 mxArray* mxCreateSparse_700(int rows, int cols, int nzmax, mxComplexity complexity);
 mxArray* mxCreateString(const char* text);
 void mxDestroyArray(mxArray* array);
@@ -58,6 +47,11 @@ void mxDestroyArray(mxArray* array);
 // MATLAB refuses; nothing is left allocated by the failed creation.
 
 // ---- Stand-in only: the host's side of a call ----
+
+// The bits of every element of an array created without initialisation,
+// until written: a signalling NaN with a payload no computation makes.
+constexpr unsigned long long kStandinUnwrittenBits = 0x7FF4C0DEDEADBEEFull;
+bool standinIsUnwritten(double value);
 
 // Arrays created and not yet destroyed.
 long standinLiveArrays(void);

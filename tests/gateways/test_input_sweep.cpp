@@ -1,8 +1,8 @@
 // Every module against inputs it must survive: each argument in turn
 // replaced by arrays of every refused kind, every argument count and output
 // count, and many calls with randomly shaped double inputs.  A call either
-// returns its outputs or raises an error of its own module; it never leaves
-// an array behind.  Run under the sanitizers, any read or write outside an
+// returns its outputs, every element written, or raises an error of its own
+// module; it never leaves an array behind.  Run under the sanitizers, any read or write outside an
 // array fails the test.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,12 @@ void expectSurvived(const CallResult& r, const ModuleCase& m, int nlhs,
     const module_table::Shape shape = m.description->outputShape(views, static_cast<int>(k));
     EXPECT_EQ(mxGetM(out), shape.rows) << "output " << k + 1;
     EXPECT_EQ(mxGetN(out), shape.cols) << "output " << k + 1;
+    // Every element written: none still holds the stand-in's mark of an
+    // unfilled creation.
+    const double* data = mxGetPr(out);
+    size_t unwritten = 0;
+    for (size_t i = 0; i < mxGetNumberOfElements(out); ++i) unwritten += standinIsUnwritten(data[i]);
+    EXPECT_EQ(unwritten, 0u) << "output " << k + 1 << " has elements the module never wrote";
   }
   std::vector<std::string> due;
   for (const std::string& mnemonic : m.description->dueWarnings(views))

@@ -9,17 +9,8 @@
 #define CHAIN_MODULE_DIR "."
 #endif
 
-namespace {
-
-int asInt(size_t n) {
-  if (n > 0x7fffffff) throw std::invalid_argument("array dimension too large");
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
 Array realMatrix(size_t rows, size_t cols, const std::vector<double>& values) {
-  Array a(mxCreateDoubleMatrix_700(asInt(rows), asInt(cols), mxREAL));
+  Array a(mxCreateDoubleMatrix_730(rows, cols, mxREAL));
   if (!values.empty()) {
     if (values.size() != rows * cols) throw std::invalid_argument("realMatrix: size mismatch");
     std::copy(values.begin(), values.end(), mxGetPr(a.get()));
@@ -38,15 +29,15 @@ Array row(std::initializer_list<double> values) {
 Array scalar(double value) { return realMatrix(1, 1, {value}); }
 
 Array complexMatrix(size_t rows, size_t cols) {
-  return Array(mxCreateDoubleMatrix_700(asInt(rows), asInt(cols), mxCOMPLEX));
+  return Array(mxCreateDoubleMatrix_730(rows, cols, mxCOMPLEX));
 }
 
 Array sparseMatrix(size_t rows, size_t cols) {
-  return Array(mxCreateSparse_700(asInt(rows), asInt(cols), 0, mxREAL));
+  return Array(mxCreateSparse_730(rows, cols, 0, mxREAL));
 }
 
 Array typedMatrix(mxClassID classId, size_t rows, size_t cols) {
-  return Array(mxCreateNumericMatrix_700(asInt(rows), asInt(cols), classId, mxREAL));
+  return Array(mxCreateNumericMatrix_730(rows, cols, classId, mxREAL));
 }
 
 Array charArray(const char* text) { return Array(mxCreateString(text)); }

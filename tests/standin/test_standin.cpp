@@ -5,6 +5,9 @@
 #include <stdint.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,48 @@ TEST(StandinArray, ShapesOfAnyDimensionCount) {
   // sanitized build checks the latter on every read past it).
   const Array a = numericArray({2, 1, 3});
   for (double v : valuesOf(a.get())) EXPECT_EQ(bitsOf(v), 0u);
+}
+
+// An array made without initialisation holds the marked NaN in every
+// element until written, and the platform's unfilled creation is that one:
+// a test can tell an output element the module never wrote.
+TEST(StandinArray, UnfilledCreationMarksEveryElementUnwritten) {
+  struct Case {
+    const char* what;
+    std::function<mxArray*()> create;
+    size_t rows, cols;
+    bool unwritten;
+  };
+  const Case cases[] = {
+      {"mxCreateUninitNumericMatrix 3 x 2",
+       [] { return mxCreateUninitNumericMatrix(3, 2, mxDOUBLE_CLASS, mxREAL); }, 3, 2, true},
+      {"mxCreateUninitNumericMatrix 0 x 5",
+       [] { return mxCreateUninitNumericMatrix(0, 5, mxDOUBLE_CLASS, mxREAL); }, 0, 5, true},
+      {"platform unfilled 12 x 1", [] { return platform::createUninitializedRealMatrix(12, 1); },
+       12, 1, true},
+      {"platform zeroed 4 x 4", [] { return platform::createRealMatrix(4, 4); }, 4, 4, false},
+      {"mxCreateDoubleMatrix_730 2 x 3",
+       [] { return mxCreateDoubleMatrix_730(2, 3, mxREAL); }, 2, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Array a(c.create());
+    ASSERT_EQ(mxGetM(a.get()), c.rows);
+    ASSERT_EQ(mxGetN(a.get()), c.cols);
+    for (double v : valuesOf(a.get())) {
+      EXPECT_EQ(standinIsUnwritten(v), c.unwritten);
+      if (c.unwritten) {
+        EXPECT_TRUE(std::isnan(v));
+      } else {
+        EXPECT_EQ(bitsOf(v), 0u);
+      }
+    }
+  }
+  // The marker is a signalling NaN: the quiet bit is clear, the payload not.
+  EXPECT_EQ(kStandinUnwrittenBits & 0x7FF8000000000000ull, 0x7FF0000000000000ull);
+  EXPECT_NE(kStandinUnwrittenBits & 0x000FFFFFFFFFFFFFull, 0u);
+  EXPECT_FALSE(standinIsUnwritten(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_FALSE(standinIsUnwritten(std::numeric_limits<double>::signaling_NaN()));
 }
 
 TEST(StandinArray, RefusesWhatMatlabRefuses) {
