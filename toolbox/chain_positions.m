@@ -6,9 +6,12 @@ function [x, y] = chain_positions(states, lengths)
 %   the origin, row k+1 the end of link k.  Gravity pulls towards -y.
 %
 %   states    2n x N, one state q1, qd1, q2, qd2, ... per column, as the
-%             chain modules take and return them (chain2_rollout's 6 x 1
-%             result and reshape(chain4_rollout_many(...), 12, []) can be
-%             passed as they are: rows past 2n are ignored)
+%             chain modules take and return them: rows past 2n are ignored,
+%             so chain2_rollout's 6 x 1 result and the 12 x N state-mode
+%             result S = reshape(chain4_rollout_many(...), [], N) can be
+%             passed as they are (chain4_rollout_many itself reads a
+%             12 x N S 8 values at a time, rows 9 to 12 included, and
+%             warns: roll on from S(1:8, :))
 %   lengths   the n link lengths
 %
 %   The first link's absolute angle is theta1 = pi + q1, measured

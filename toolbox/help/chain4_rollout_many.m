@@ -32,10 +32,15 @@ function varargout = chain4_rollout_many(varargin)
 %
 %   A 1 s rollout (T = 1) therefore gives accelerations: reshape by the
 %   sample count, reshape(out, [], N), which is 12 x N or 4 x N, never
-%   reshape(out, 12, []).  States without 8 rows or torques without 4 rows
+%   reshape(out, 12, []).  The samples are read 8 state values and 4
+%   torque values at a time in memory order, whatever the rows: states
+%   without 8 rows or torques without 4 rows are read so all the same and
 %   raise the warnings chain4_rollout_many:stateRows and
 %   chain4_rollout_many:torqueRows (a transposed N x 8 batch would be read
-%   as 8 samples of interleaved values).
+%   as 8 samples of interleaved values).  To roll on from a state-mode
+%   result S = reshape(out, [], N), pass its states S(1:8, :): S itself
+%   would be read with its passive torques as state values.
+%   CHAIN_POSITIONS takes S as it is (it uses rows 1 to 8).
 %
 %   Example:
 %     x = [0.3 1 0.2 2 0.1 3 -0.4 4]'; N = 2;
@@ -43,7 +48,7 @@ function varargout = chain4_rollout_many(varargin)
 %                               [4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4], 0.01);
 %     final = reshape(out, [], N)     % 12 x 2: T = 0.02 is state mode
 %
-%   See also CHAIN4_DYNAMICS_TERMS.
+%   See also CHAIN4_DYNAMICS_TERMS, CHAIN_POSITIONS.
 
 %   This file holds the help text; the function itself is the compiled
 %   module chain4_rollout_many.mexa64 (MATLAB) or .mex (Octave) beside it,
