@@ -2,18 +2,29 @@ function varargout = attractor_rollout(varargin)
 %ATTRACTOR_ROLLOUT  Roll out the transformation system of a movement primitive.
 %   [Y, Yd, Z] = ATTRACTOR_ROLLOUT(y0, yd0, g, gd, alpha, beta, F, w, tau, dt, K)
 %   integrates D independent second-order attractors over K time points by
-%   semi-implicit Euler with step dt:
-%     ydd = tau^2 * (alpha * (beta * (g(t) - y) + (gd - yd / tau)) + f * w)
-%   with a goal moving at tau*gd per unit time that reaches g at time K*dt.
-%   Y and Yd (D x K) hold the positions and velocities; column n is time
-%   (n-1)*dt, column 1 is y0 and yd0.  Z is a D x K matrix of zeros.
+%   semi-implicit Euler with step dt.  Y and Yd (D x K) hold the positions
+%   and velocities: column n is time (n-1)*dt, column 1 is y0 and yd0, the
+%   last column time (K-1)*dt.  Z is always a D x K matrix of zeros.
+%   Column n = 2..K follows from column n-1 (y, yd) by these operations,
+%   each rounded on its own in this order:
+%     gn  = g - (dt * (tau * gd)) * (K - n + 1)   % goal at time (n-1)*dt
+%     f   = F(:, n-1) while n-1 < NF, else 0
+%     a   = ((gn - y) * beta + (tau * gd - yd) / tau) * alpha + f * w
+%     yd' = ((a * tau) * tau) * dt + yd           % acceleration tau^2 * a
+%     y'  = yd' * dt + y                          % with the new velocity
+%   that is ydd = tau^2 * (alpha * (beta * (g(t) - y) + (gd - yd / tau)) + f * w)
+%   with a goal g(t) = g - tau*gd*(K*dt - t) that moves at tau*gd and
+%   reaches g at time K*dt, one step after the last column.  The step into
+%   column n uses the goal at that column's time, the end of the step.
+%   The forcing enters the acceleration as tau^2 * f * w.
 %
 %   y0, yd0   initial positions and velocities (D values each)
 %   g, gd     goal and goal velocity (D values each)
 %   alpha     gain of the spring-damper term   beta  spring gain
-%   F         forcing, D x NF: its rows give D; column m drives the step
-%             from column m to column m+1 while m < NF, later steps have no
-%             forcing (column NF itself is never used)
+%   F         forcing, D x NF, one column per time step (not per phase:
+%             for another tau, resample it): its rows give D; column m
+%             drives the step from column m to column m+1 while m < NF,
+%             later steps have no forcing (column NF itself is never used)
 %   w         forcing amplitude per dimension (D values)
 %   tau       time scale         dt  time step
 %   K         number of time points, truncated towards zero (7.9 gives 7);
