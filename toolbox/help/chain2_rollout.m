@@ -5,7 +5,12 @@ function varargout = chain2_rollout(varargin)
 %   round(T/dt) explicit Euler sub-steps of length dt (a negative T with a
 %   negative dt runs backwards in time).
 %
-%   State mode: y (6x1) is q1, qd1, q2, qd2 after the last sub-step, then 0, 0.
+%   State mode: y (6x1) is q1, qd1, q2, qd2 after the last sub-step, then
+%   0, 0, which carry nothing; y can be passed back as the next state (only
+%   its first 4 values are read).  The angles are never wrapped: after a
+%   swing-up q1 may be near 2*pi or -4*pi, so wrap it into (-pi, pi] before
+%   a controller made about the upright q1 = 0, for example
+%   q1 - 2*pi*ceil((q1 - pi) / (2*pi)).
 %   Acceleration mode, when abs(T - 1) is within 0.001: y (2x1) holds the
 %   accelerations qdd1, qdd2 of the last sub-step, or NaN NaN when no
 %   sub-step runs (for example dt = 0 or dt = 3).

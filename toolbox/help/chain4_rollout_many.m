@@ -42,6 +42,11 @@ function varargout = chain4_rollout_many(varargin)
 %   would be read with its passive torques as state values.
 %   CHAIN_POSITIONS takes S as it is (it uses rows 1 to 8).
 %
+%   T = 1 with dt = 1 is one sub-step in acceleration mode: the forward
+%   dynamics M \ (tau - h) of every sample at its own state, in one call.
+%   Angles come back as integrated, never wrapped into (-pi, pi]; compare
+%   results with isequaln, since a sample may end in NaN.
+%
 %   Example:
 %     x = [0.3 1 0.2 2 0.1 3 -0.4 4]'; N = 2;
 %     out = chain4_rollout_many([x x], [1 -1 0.5 0; 0 0 0 0]', 0.02, ...
