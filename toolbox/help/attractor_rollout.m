@@ -68,14 +68,17 @@ end
 %!error id=attractor_rollout:notFinite attractor_rollout(0, 0, 0, 0, 1, 1, 0, 1, 1, 1, NaN)
 %!error id=attractor_rollout:notDouble attractor_rollout('a', 0, 0, 0, 1, 1, 0, 1, 1, 1, 6)
 %!demo
-%! % Two dimensions from the start to the goal in 1 s; a forcing bump in the
-%! % first during the first half.
+%! % Two dimensions (read as joint angles) from the start to the goal in
+%! % 1 s; a forcing bump in the first during the first half.
 %! dt = 0.01; K = 101; t = (0:K-1) * dt; tf = t(1:end-1);
 %! F = [exp(-((tf - 0.25) / 0.1) .^ 2) .* (tf < 0.5); zeros(1, K - 1)];
 %! [Y, Yd] = attractor_rollout([0; 1], [0; 0], [1; -0.5], [0; 0], 25, 6.25, F, [50; 0], 1, dt, K);
-%! figure; subplot(2, 1, 1); plot(t, Y, t, [1; -0.5] * ones(1, K), '--'); grid on;
-%! ylim([-0.9 1.4]); ylabel('position');
-%! legend('y_1 (forced)', 'y_2', 'goal of y_1', 'goal of y_2', 'location', 'east');
-%! title('attractor_rollout: two dimensions against their goals', 'interpreter', 'none');
-%! subplot(2, 1, 2); plot(t, Yd); grid on; ylabel('velocity (per s)'); xlabel('time (s)');
-%! legend('yd_1 (forced)', 'yd_2');
+%! figure; subplot(2, 1, 1);
+%! plot([0 1 NaN 0 1], [1 1 NaN -0.5 -0.5], '-', 'color', [0.6 0.6 0.6], 'linewidth', 5); hold on;
+%! plot(t, Y(1, :), 'b-', t, Y(2, :), 'r-', 'linewidth', 2); grid on;
+%! ylim([-0.9 1.4]); ylabel('position (rad)');
+%! legend('goals', 'y_1 (forced)', 'y_2', 'location', 'east');
+%! title('attractor_rollout: two dimensions to their goals', 'interpreter', 'none');
+%! subplot(2, 1, 2); plot(t, Yd(1, :), 'b-', t, Yd(2, :), 'r-', 'linewidth', 2); grid on;
+%! ylabel('velocity (rad/s)'); xlabel('time (s)');
+%! legend('yd_1 (forced)', 'yd_2', 'location', 'southeast');

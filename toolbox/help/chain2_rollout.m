@@ -89,7 +89,9 @@ end
 %!   y = chain2_rollout(held(:, k-1), [0.7 -0.3], 0.05, p{:}, 0.001, [0.15 0 0.2 0], [60 2 40 1]);
 %!   held(:, k) = y(1:4);
 %! end
-%! figure; plot(t, pi + free(1, :), t, pi + held(1, :), [t NaN t], [0.15 + 0 * t NaN -0.15 + 0 * t], '-', 'color', [0.5 0.5 0.5], 'linewidth', 3);
-%! legend('free', 'soft limits on', 'limit band \pm 0.15 rad'); grid on;
+%! figure; plot([t NaN t], [0.15 + 0 * t NaN -0.15 + 0 * t], '-', 'color', [0.6 0.6 0.6], 'linewidth', 4);
+%! hold on; plot(t, pi + free(1, :), 'b-', t, pi + held(1, :), 'r-', 'linewidth', 2);
+%! ylim([-0.3 0.65]); grid on;
+%! legend('limit band \pm 0.15 rad', 'free', 'soft limits on', 'location', 'north', 'orientation', 'horizontal');
 %! xlabel('time (s)'); ylabel('\theta_1 = \pi + q_1 (rad)');
-%! title('chain2_rollout: the first link, free and with soft joint limits', 'interpreter', 'none');
+%! title('chain2_rollout: the first link, free and held', 'interpreter', 'none');

@@ -93,13 +93,16 @@ end
 %!error id=chain4_rollout_many:complex chain4_rollout_many(x, [1 2 3 4]', 1i, p{:}, 1)
 %!demo
 %! % Eight four-link chains from one start state, 2 s under random torques:
-%! % the start (thick) and the final states.
+%! % the start (thick, black) and the final states (one colour per sample).
 %! l = [1 1 1 1]; x0 = [-pi + 0.4; 0; 0.3; 0; 0.2; 0; 0.1; 0]; N = 8;
 %! U = 40 * (rand(4, N) - 0.5);
 %! out = chain4_rollout_many(repmat(x0, 1, N), U, 2, [4 3 2 1], l, 0.3 * l, 9.81, 0.5 * l, 0.001);
-%! final = reshape(out, 12, N);            % T = 2 is state mode: 12 values per sample
+%! final = reshape(out, [], N);            % T = 2 is state mode: 12 x N
 %! [xs, ys] = chain_positions(x0, l); [xf, yf] = chain_positions(final, l);
-%! figure; plot(xs, ys, 'k-o', 'linewidth', 4); hold on; plot(xf, yf, '-o');
-%! axis equal; grid on; xlabel('x (m)'); ylabel('y (m), gravity towards -y');
-%! legend('start state', 'final states after 2 s (one line per sample)');
-%! title('chain4_rollout_many: 8 chains, 2 s under random constant torques', 'interpreter', 'none');
+%! figure; plot(xf, yf, '-o', 'linewidth', 1.5); hold on;
+%! plot(xs, ys, 'k-o', 'linewidth', 4);
+%! text(xs(end), ys(end) - 0.4, 'start', 'horizontalalignment', 'center');
+%! axis equal; grid on;
+%! axis([min([xf(:); xs(:)]) - 0.5, max([xf(:); xs(:)]) + 0.5, min([yf(:); ys(:)]) - 0.6, max([yf(:); 0]) + 0.5]);
+%! xlabel('x (m)'); ylabel('y (m), gravity towards -y');
+%! title('chain4_rollout_many: start (black), 8 samples after 2 s', 'interpreter', 'none');
