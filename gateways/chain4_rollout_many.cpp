@@ -33,7 +33,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   p.gravity = call.real(kG, 1);
   p.damping = call.real(kDamping, 4);
   const double dt = call.scalar(kDt);
-  call.warnUnlessRows(kStates, 8, "stateRows");
+  call.warnUnlessRows(kStates, 8, "stateRows",
+                      "To roll on from a 12 x N result S, pass its states S(1:8, :).");
   call.warnUnlessRows(kTorques, 4, "torqueRows");
 
   const chain4::RolloutManyPlan plan =

@@ -183,13 +183,16 @@ const double* GatewayCall::realPerColumn(int slot, size_t perColumn, int columns
   return mxGetPr(array);
 }
 
-void GatewayCall::warnUnlessRows(int slot, size_t rows, const char* mnemonic) const {
+void GatewayCall::warnUnlessRows(int slot, size_t rows, const char* mnemonic,
+                                 const char* advice) const {
   const mxArray* array = prhs[slot];
   if (mxGetM(array) == rows || mxGetNumberOfElements(array) == 0) return;
   warnAbout(module, mnemonic,
             "Input %d (%s) is a %s array; %s are %zu x N, one column per sample, "
-            "and are read %zu values per sample in memory order.",
-            position(slot), names[slot], ShapeText(array).text, names[slot], rows, rows);
+            "and are read %zu values per sample in memory order: sample k from elements "
+            "%zuk-%zu to %zuk, not from column k.%s%s",
+            position(slot), names[slot], ShapeText(array).text, names[slot], rows, rows, rows,
+            rows - 1, rows, advice ? " " : "", advice ? advice : "");
 }
 
 void warnAbout(const char* module, const char* mnemonic, const char* format, ...) {

@@ -90,9 +90,11 @@ struct GatewayCall {
   // warning turned off, when the input holds at least one value and does
   // not have `rows` rows: a per-column input laid out otherwise is still
   // read `rows` values per sample in memory order, which is seldom what was
-  // meant.  Returns in every case; the call's results do not change.  For
+  // meant.  The message says so and ends with `advice`, a sentence, when
+  // given.  Returns in every case; the call's results do not change.  For
   // an input that has passed its checks.
-  void warnUnlessRows(int slot, size_t rows, const char* mnemonic) const;
+  void warnUnlessRows(int slot, size_t rows, const char* mnemonic,
+                      const char* advice = nullptr) const;
 };
 
 // Warns "<module>:noSubsteps" when time was asked (T != 0; a NaN T asks

@@ -65,14 +65,15 @@ cat >"$pkgdir/src/Makefile" <<'MAKEFILE'
 # OCTAVE_CONFIG set; it builds the modules with build_chain_modules, from
 # modules.txt with its flags, into the folder pkg install gives the compiled
 # modules, each with its help file beside it, so that help, test and demo
-# find it there.
+# find it there.  Both folders are given as absolute paths: a relative
+# path on Octave's load path is dropped, with a warning, after a cd.
 OCTAVE ?= octave-cli
 OCTAVE_CONFIG ?= octave-config
 ARCH := $(shell $(OCTAVE_CONFIG) -p CANONICAL_HOST_TYPE)-$(shell $(OCTAVE_CONFIG) -p API_VERSION)
 
 all:
 	$(OCTAVE) --no-window-system --norc --no-history --silent \
-	  --eval "addpath('toolbox'); build_chain_modules('../inst/$(ARCH)');"
+	  --eval "addpath(fullfile(pwd(), 'toolbox')); build_chain_modules(fullfile(fileparts(pwd()), 'inst', '$(ARCH)'));"
 
 clean:
 	rm -rf ../inst/$(ARCH)

@@ -6,9 +6,12 @@ function [x, y] = chain_positions(states, lengths)
 %   the origin, row k+1 the end of link k.  Gravity pulls towards -y.
 %
 %   states    2n x N, one state q1, qd1, q2, qd2, ... per column, as the
-%             chain modules take and return them (chain2_rollout's 6 x 1
-%             result and reshape(chain4_rollout_many(...), 12, []) can be
-%             passed as they are: rows past 2n are ignored)
+%             chain modules take and return them: rows past 2n are ignored,
+%             so chain2_rollout's 6 x 1 result and the 12 x N state-mode
+%             result S = reshape(chain4_rollout_many(...), [], N) can be
+%             passed as they are (chain4_rollout_many itself reads a
+%             12 x N S 8 values at a time, rows 9 to 12 included, and
+%             warns: roll on from S(1:8, :))
 %   lengths   the n link lengths
 %
 %   The first link's absolute angle is theta1 = pi + q1, measured
@@ -55,14 +58,19 @@ end
 %!error id=chain_positions:states chain_positions(zeros(7, 1), [1 1 1 1])
 %!error id=chain_positions:nrhs chain_positions(zeros(4, 1))
 %!demo
-%! % A two-link chain released from a tilted pose, drawn every 0.1 s for 1.5 s
-%! % (chain2_rollout, no joint limits).
+%! % A two-link chain released from a tilted pose, drawn every 0.1 s for
+%! % 1.5 s (chain2_rollout, no joint limits), coloured by time.
 %! p = {[1 1], [1 1], [0.1 0.1], 9.81, [0.05 0.05]};
 %! s = [-pi + 1.2; 0; 0.5; 0]; t = 0:0.1:1.5;
 %! for k = 2:numel(t)
 %!   y = chain2_rollout(s(:, k-1), [0 0], 0.1, p{:}, 0.001, [], []); s(:, k) = y(1:4);
 %! end
 %! [x, y] = chain_positions(s, [1 1]);
-%! figure; plot(x, y, '-o'); axis equal; grid on;
+%! figure; colours = viridis(numel(t)); hold on;
+%! for k = 1:numel(t)
+%!   plot(x(:, k), y(:, k), '-o', 'color', colours(k, :), 'linewidth', 1.5);
+%! end
+%! axis equal; axis([-2.4 2.4 -2.4 0.4]); grid on;
+%! colormap(colours); caxis([0 t(end)]); c = colorbar(); ylabel(c, 'time (s)');
 %! xlabel('x (m)'); ylabel('y (m), gravity towards -y');
 %! title('chain_positions: a released two-link chain every 0.1 s', 'interpreter', 'none');

@@ -2,10 +2,10 @@ function demo_chains()
 %DEMO_CHAINS  A short tour of the pendulum-chain modules.
 %   DEMO_CHAINS calls every module on a small example and prints what comes
 %   back: the four-link mass matrix and bias vector, a batch rollout of
-%   three four-link chains, the two-link accelerations with their
-%   derivatives, a two-link rollout with and without joint limits, a
-%   two-dimensional movement primitive, and a batch on 4 workers against
-%   one call.  It needs the compiled modules and this folder on the path;
+%   three four-link chains and their accelerations in one call (T = dt = 1),
+%   the two-link accelerations with their derivatives, a two-link rollout
+%   with and without joint limits, a two-dimensional movement primitive,
+%   and a batch on 4 workers against one call.  It needs the compiled modules and this folder on the path;
 %   its variables stay inside it.
 %
 %   See also PENDULUM_CHAIN, DRAW_CHAIN_PICTURES.
@@ -28,6 +28,12 @@ disp('final states (one column per sample: q1 qd1 ... q4 qd4) =');
 disp(out(1:8, :));
 disp('passive torques of the last sub-step =');
 disp(out(9:12, :));
+% T = dt = 1: one sub-step in acceleration mode, the forward dynamics of
+% every sample at its own state in one call.
+qdd = reshape(chain4_rollout_many(states, torques, 1, masses, lengths, inertias, g, damping, 1), 4, []);
+[M, h] = chain4_dynamics_terms(states(:, 1), masses, lengths, inertias, g, damping);
+fprintf('T = dt = 1 gives M \\ (tau - h) at each start state (sample 1 against chain4_dynamics_terms: %.1g relative)\n', ...
+        max(abs(qdd(:, 1) - M \ (torques(:, 1) - h)) ./ abs(qdd(:, 1))));
 
 fprintf('\n--- chain2_linearize: two-link chain, accelerations and derivatives ---\n');
 masses2 = [1 1]; lengths2 = [1 1]; inertias2 = [0.1 0.1]; damping2 = [0.1 0.1];

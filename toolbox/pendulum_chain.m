@@ -25,11 +25,11 @@ function pendulum_chain()
 %   joint.  The first link's absolute angle is theta1 = pi + q1, measured
 %   counter-clockwise from the direction gravity pulls: q1 = 0 is the
 %   upright first link, q1 = -pi the hanging one.  The angle of joint k > 1
-%   is relative to link k-1.  The physical parameters come as masses,
-%   lengths, inertias (about each link's centre of mass, which lies at half
-%   its length), gravity and viscous joint damping; the models hold no unit
-%   constant, so SI inputs (kg, m, kg m^2, m/s^2, N m s/rad) give SI outputs
-%   (rad/s^2, N m).
+%   is relative to link k-1.  No angle is ever wrapped into (-pi, pi].  The
+%   physical parameters come as masses, lengths, inertias (about each link's
+%   centre of mass, which lies at half its length), gravity and viscous
+%   joint damping; the models hold no unit constant, so SI inputs (kg, m,
+%   kg m^2, m/s^2, N m s/rad) give SI outputs (rad/s^2, N m).
 %
 %   Each module has its own checks and a demo: "test NAME", "demo NAME".
 %   In a source tree, build_chain_modules (the tree's toolbox folder; not

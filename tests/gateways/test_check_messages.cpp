@@ -141,12 +141,23 @@ TEST(CheckMessages, SayWhatWasGivenAndWarnOnlyAboutMisshapenBatches) {
        Outcome::kWarns, "chain4_rollout_many:stateRows",
        "Input 1 (states) is a 16x3 double array; states are 8 x N, one column per sample",
        threeSamples},
+      {"12 x 3 result fed back as states", kMany, 1,
+       [] { return rolloutMany(counting(12, 3), counting(4, 3)); }, Outcome::kWarns,
+       "chain4_rollout_many:stateRows",
+       "Input 1 (states) is a 12x3 double array; states are 8 x N, one column per sample, and "
+       "are read 8 values per sample in memory order: sample k from elements 8k-7 to 8k, not "
+       "from column k. To roll on from a 12 x N result S, pass its states S(1:8, :).",
+       threeSamples},
       {"2 x 6 torques", kMany, 1, [] { return rolloutMany(counting(8, 3), counting(2, 6)); },
        Outcome::kWarns, "chain4_rollout_many:torqueRows",
        "Input 2 (torques) is a 2x6 double array; torques are 4 x N", threeSamples},
       {"torques as one column", kMany, 1,
        [] { return rolloutMany(counting(8, 3), counting(12, 1)); }, Outcome::kWarns,
-       "chain4_rollout_many:torqueRows", "12x1 double", threeSamples},
+       "chain4_rollout_many:torqueRows",
+       "Input 2 (torques) is a 12x1 double array; torques are 4 x N, one column per sample, and "
+       "are read 4 values per sample in memory order: sample k from elements 4k-3 to 4k, not "
+       "from column k.",
+       threeSamples},
       {"wrong torques beside an empty batch", kMany, 1,
        [] { return rolloutMany(realMatrix(0, 0), counting(2, 2)); }, Outcome::kWarns,
        "chain4_rollout_many:torqueRows", "2x2",

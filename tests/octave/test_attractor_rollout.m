@@ -60,6 +60,37 @@ assert(isequal(Y1, Y3));
 assert(isequal(Y3(:, 6), hex2num({'3fe9f34de541e8c3'; 'bfe27ec74a48e740'; '3fef437dff18698a'})));
 assert(isequal(Yd3(:, 6), hex2num({'40140712469326fc'; '4022bc907232c7ce'; 'c025d3428b06add7'})));
 
+% The recurrence as the README and the help state it, written out in plain
+% Octave, gives the module's bits: the goal of the new column's time
+% (n-1)*dt, forcing column n-1 while n-1 < NF, the acceleration tau^2 * a.
+% The goal at the step's start time instead (one step further from g) is
+% the likeliest misreading, and must differ.
+randn('state', 25);
+%        D   K   NF  tau   dt
+cases = [1   6   3   1     1;      % column NF unused, later steps unforced
+         3   40  12  0.7   0.013;  % NF < K
+         2   25  40  2.5   0.02;   % NF >= K: columns K.. ignored
+         4   30  0   1.3   0.01];  % no forcing
+for c = cases'
+  [D, K, NF, tau, dt] = deal(c(1), c(2), c(3), c(4), c(5));
+  y0 = randn(D, 1); yd0 = randn(D, 1); g = randn(D, 1); gd = randn(D, 1);
+  F = 30 * randn(D, NF); w = randn(D, 1); alpha = 25; beta = 6.25;
+  [Y, Yd, Z] = attractor_rollout(y0, yd0, g, gd, alpha, beta, F, w, tau, dt, K);
+  for shift = [0 1]
+    y = zeros(D, K); yd = zeros(D, K); y(:, 1) = y0; yd(:, 1) = yd0;
+    for n = 2:K
+      gn = g - (dt * (tau * gd)) * (K - n + 1 + shift);
+      if n - 1 < NF, fi = F(:, n - 1); else fi = zeros(D, 1); end
+      a = ((gn - y(:, n - 1)) * beta + (tau * gd - yd(:, n - 1)) / tau) * alpha + fi .* w;
+      yd(:, n) = ((a * tau) * tau) * dt + yd(:, n - 1);
+      y(:, n) = yd(:, n) * dt + y(:, n - 1);
+    end
+    same = isequal(num2hex(Y(:)), num2hex(y(:))) && isequal(num2hex(Yd(:)), num2hex(yd(:)));
+    assert(same == (shift == 0), 'D = %d, K = %d, NF = %d: shift %d', D, K, NF, shift);
+  end
+  assert(isequal(Z, zeros(D, K)));
+end
+
 % Bad calls raise identified errors; the session carries on.
 a = {0, 0, 0, 0, 1, 1, [100 200 300], 1, 1, 1, 6};
 bad = @(k, v) [a(1:k-1), {v}, a(k+1:end)];

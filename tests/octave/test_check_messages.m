@@ -48,6 +48,21 @@ for k = 1:numel(cases)
   assert(isempty(got) && isempty(msg), 'warning %s while turned off', got);
   warning(state);
 end
+% A 12 x N result fed back as states is read in memory order like any other
+% layout, and the warning says so and what to pass; its first 8 rows are
+% the states.
+S = reshape(many(X, U, m, l, I, g, d, 0.01), [], 3);
+lastwarn('', '');
+assert(isequal(many(S, U, m, l, I, g, d, 0.01), many(reshape(S(1:24), 8, 3), U, m, l, I, g, d, 0.01)));
+[msg, got] = lastwarn();
+assert(strcmp(got, 'chain4_rollout_many:stateRows'), 'warning %s', got);
+assert(strcmp(msg, ['chain4_rollout_many: Input 1 (states) is a 12x3 double array; states are 8 x N, one column per sample, ' ...
+                    'and are read 8 values per sample in memory order: sample k from elements 8k-7 to 8k, ' ...
+                    'not from column k. To roll on from a 12 x N result S, pass its states S(1:8, :).']), ...
+       'warning "%s"', msg);
+lastwarn('', '');
+many(S(1:8, :), U, m, l, I, g, d, 0.01);
+assert(isempty(lastwarn()));
 lastwarn('', '');
 assert(isequal(many(X, U, m, l, I, g, d, 0.01), want));
 assert(isequal(size(many([], [], m, l, I, g, d, 0.01)), [0 1]));

@@ -6,7 +6,8 @@
 # the package ships, every module runs and gives the
 # bits of the CMake-built modules in MODULE_DIR on a fixed set of calls,
 # help NAME prints the module's help, test NAME passes the module's own
-# blocks, demo NAME draws, the batch function runs on workers; then it
+# blocks, demo NAME draws, the batch function runs on workers, and that
+# pkg install and pkg load print no line but Octave's own; then it
 # uninstalls and checks that nothing is left.
 set -euo pipefail
 octave=$1 modules=$2 work=$3
@@ -27,12 +28,16 @@ global_before=$(cat "$global_list" 2>/dev/null || true)
 run_octave "addpath('$modules'); addpath('$here'); addpath('$repo_root/tests/octave');
   fid = fopen('$tmp/cmake.txt', 'w'); fputs(fid, package_calls()); fclose(fid);"
 
-# pkg install runs make with one job per core unless told otherwise.
 marker="PACKAGE TEST COMPLETE"
 # The test judges the package it installs and nothing else: Octave works on
 # copies of its package lists in which no pendulum_chain entry exists (a
 # user's earlier global install, even of a folder since deleted, would
 # otherwise shadow this one and refuse a local uninstall).
+lists="pkg global_list '$tmp/global_packages';
+  pkg prefix '$tmp/prefix' '$tmp/prefix'; pkg local_list '$tmp/octave_packages';"
+# Installing and loading print Octave's own lines and nothing else: no
+# warning, no line of the build.  pkg install runs make with one job per
+# core unless told otherwise.
 OMP_NUM_THREADS=4 run_octave "
   global_packages = {};
   if exist('$global_list', 'file')
@@ -40,9 +45,20 @@ OMP_NUM_THREADS=4 run_octave "
     global_packages = global_packages(~cellfun(@(d) strcmp(d.name, 'pendulum_chain'), global_packages));
   end
   save('-text', '$tmp/global_packages', 'global_packages');
-  pkg global_list '$tmp/global_packages';
-  pkg prefix '$tmp/prefix' '$tmp/prefix'; pkg local_list '$tmp/octave_packages';
+  $lists
   pkg install -local '$tarball';
+  pkg load pendulum_chain
+" >"$tmp/install.txt" 2>&1 || { cat "$tmp/install.txt"; echo "pkg install or pkg load failed"; exit 1; }
+news="For information about changes from previous versions of the pendulum_chain package, run 'news pendulum_chain'."
+if grep -vxF -e "$news" -e '' "$tmp/install.txt" >/dev/null; then
+  cat "$tmp/install.txt"
+  echo "pkg install and pkg load printed more than Octave's own lines (above)"
+  exit 1
+fi
+echo "pkg install and pkg load printed nothing but Octave's own lines"
+
+OMP_NUM_THREADS=4 run_octave "
+  $lists
   pkg load pendulum_chain
   addpath('$here'); addpath('$repo_root/tests/octave');
   names = unique({valid_calls().name}, 'stable');

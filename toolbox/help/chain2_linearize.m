@@ -58,7 +58,7 @@ end
 %! q1 = linspace(-0.5, 1.5, 81); a = zeros(size(q1));
 %! for k = 1:numel(q1), a(k) = chain2_linearize([q1(k) 0 0.1 0], [0 0], p{:})(1); end
 %! [a0, A] = chain2_linearize([0.5 0 0.1 0], [0 0], p{:});
-%! figure; plot(q1, a, 'b-', q1, a0(1) + A(1, 1) * (q1 - 0.5), 'r--', 0.5, a0(1), 'ko');
-%! legend('qdd_1', 'linearization at q_1 = 0.5 rad', 'the point itself'); grid on;
-%! xlabel('q_1 (rad), q_2 = 0.1 rad, at rest'); ylabel('qdd_1 (rad/s^2)');
-%! title('chain2_linearize: the first joint''s acceleration and its derivative along q1', 'interpreter', 'none');
+%! figure; plot(q1, a, 'b-', q1, a0(1) + A(1, 1) * (q1 - 0.5), 'r--', 0.5, a0(1), 'ko', 'linewidth', 1.5);
+%! legend('qdd_1', 'linearization at q_1 = 0.5 rad', 'the point itself', 'location', 'northwest'); grid on;
+%! xlabel('q_1 (rad), with q_2 = 0.1 rad, at rest'); ylabel('qdd_1 (rad/s^2)');
+%! title('chain2_linearize: qdd1 and its derivative along q1', 'interpreter', 'none');

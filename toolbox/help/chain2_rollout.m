@@ -5,7 +5,12 @@ function varargout = chain2_rollout(varargin)
 %   round(T/dt) explicit Euler sub-steps of length dt (a negative T with a
 %   negative dt runs backwards in time).
 %
-%   State mode: y (6x1) is q1, qd1, q2, qd2 after the last sub-step, then 0, 0.
+%   State mode: y (6x1) is q1, qd1, q2, qd2 after the last sub-step, then
+%   0, 0, which carry nothing; y can be passed back as the next state (only
+%   its first 4 values are read).  The angles are never wrapped: after a
+%   swing-up q1 may be near 2*pi or -4*pi, so wrap it into (-pi, pi] before
+%   a controller made about the upright q1 = 0, for example
+%   q1 - 2*pi*ceil((q1 - pi) / (2*pi)).
 %   Acceleration mode, when abs(T - 1) is within 0.001: y (2x1) holds the
 %   accelerations qdd1, qdd2 of the last sub-step, or NaN NaN when no
 %   sub-step runs (for example dt = 0 or dt = 3).
@@ -84,7 +89,9 @@ end
 %!   y = chain2_rollout(held(:, k-1), [0.7 -0.3], 0.05, p{:}, 0.001, [0.15 0 0.2 0], [60 2 40 1]);
 %!   held(:, k) = y(1:4);
 %! end
-%! figure; plot(t, pi + free(1, :), t, pi + held(1, :), [t NaN t], [0.15 + 0 * t NaN -0.15 + 0 * t], '-', 'color', [0.5 0.5 0.5], 'linewidth', 3);
-%! legend('free', 'soft limits on', 'limit band \pm 0.15 rad'); grid on;
+%! figure; plot([t NaN t], [0.15 + 0 * t NaN -0.15 + 0 * t], '-', 'color', [0.6 0.6 0.6], 'linewidth', 4);
+%! hold on; plot(t, pi + free(1, :), 'b-', t, pi + held(1, :), 'r-', 'linewidth', 2);
+%! ylim([-0.3 0.65]); grid on;
+%! legend('limit band \pm 0.15 rad', 'free', 'soft limits on', 'location', 'north', 'orientation', 'horizontal');
 %! xlabel('time (s)'); ylabel('\theta_1 = \pi + q_1 (rad)');
-%! title('chain2_rollout: the first link, free and with soft joint limits', 'interpreter', 'none');
+%! title('chain2_rollout: the first link, free and held', 'interpreter', 'none');

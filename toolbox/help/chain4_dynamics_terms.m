@@ -48,13 +48,15 @@ end
 %!error id=chain4_dynamics_terms:notDouble chain4_dynamics_terms('abcdefgh', p{:})
 %!error id=chain4_dynamics_terms:sparse chain4_dynamics_terms(sparse(zeros(8, 1)), p{:})
 %!demo
-%! % Gravity torque at the first joint of the straight, still chain as it
-%! % turns from hanging (q1 = -pi) through upright (q1 = 0).
-%! q1 = linspace(-pi, pi, 181); tau = zeros(size(q1));
+%! % The passive torque -h(1) at the first joint of the straight chain at
+%! % rest (gravity alone) as it turns from hanging (q1 = -pi) through
+%! % upright (q1 = 0): away from hanging it pulls the chain back.
+%! q1 = linspace(-pi, pi, 181); passive = zeros(size(q1));
 %! for k = 1:numel(q1)
 %!   [~, h] = chain4_dynamics_terms([q1(k) 0 0 0 0 0 0 0], [4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]);
-%!   tau(k) = h(1);
+%!   passive(k) = -h(1);
 %! end
-%! figure; plot(q1, tau); grid on;
-%! xlabel('q_1 (rad): -\pi hanging, 0 upright'); ylabel('h_1 (N m)');
-%! title('chain4_dynamics_terms: gravity torque at joint 1 of the straight, still chain', 'interpreter', 'none');
+%! figure; plot(q1, passive, 'linewidth', 2); grid on; xlim([-pi pi]);
+%! set(gca, 'xtick', -pi:pi/2:pi, 'xticklabel', {'-\pi', '-\pi/2', '0', '\pi/2', '\pi'});
+%! xlabel('q_1 (rad): -\pi hanging, 0 upright'); ylabel('passive torque -h_1 (N m)');
+%! title('chain4_dynamics_terms: the still, straight chain', 'interpreter', 'none');

@@ -32,10 +32,20 @@ function varargout = chain4_rollout_many(varargin)
 %
 %   A 1 s rollout (T = 1) therefore gives accelerations: reshape by the
 %   sample count, reshape(out, [], N), which is 12 x N or 4 x N, never
-%   reshape(out, 12, []).  States without 8 rows or torques without 4 rows
+%   reshape(out, 12, []).  The samples are read 8 state values and 4
+%   torque values at a time in memory order, whatever the rows: states
+%   without 8 rows or torques without 4 rows are read so all the same and
 %   raise the warnings chain4_rollout_many:stateRows and
 %   chain4_rollout_many:torqueRows (a transposed N x 8 batch would be read
-%   as 8 samples of interleaved values).
+%   as 8 samples of interleaved values).  To roll on from a state-mode
+%   result S = reshape(out, [], N), pass its states S(1:8, :): S itself
+%   would be read with its passive torques as state values.
+%   CHAIN_POSITIONS takes S as it is (it uses rows 1 to 8).
+%
+%   T = 1 with dt = 1 is one sub-step in acceleration mode: the forward
+%   dynamics M \ (tau - h) of every sample at its own state, in one call.
+%   Angles come back as integrated, never wrapped into (-pi, pi]; compare
+%   results with isequaln, since a sample may end in NaN.
 %
 %   Example:
 %     x = [0.3 1 0.2 2 0.1 3 -0.4 4]'; N = 2;
@@ -43,7 +53,7 @@ function varargout = chain4_rollout_many(varargin)
 %                               [4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4], 0.01);
 %     final = reshape(out, [], N)     % 12 x 2: T = 0.02 is state mode
 %
-%   See also CHAIN4_DYNAMICS_TERMS.
+%   See also CHAIN4_DYNAMICS_TERMS, CHAIN_POSITIONS.
 
 %   This file holds the help text; the function itself is the compiled
 %   module chain4_rollout_many.mexa64 (MATLAB) or .mex (Octave) beside it,
@@ -83,13 +93,16 @@ end
 %!error id=chain4_rollout_many:complex chain4_rollout_many(x, [1 2 3 4]', 1i, p{:}, 1)
 %!demo
 %! % Eight four-link chains from one start state, 2 s under random torques:
-%! % the start (thick) and the final states.
+%! % the start (thick, black) and the final states (one colour per sample).
 %! l = [1 1 1 1]; x0 = [-pi + 0.4; 0; 0.3; 0; 0.2; 0; 0.1; 0]; N = 8;
 %! U = 40 * (rand(4, N) - 0.5);
 %! out = chain4_rollout_many(repmat(x0, 1, N), U, 2, [4 3 2 1], l, 0.3 * l, 9.81, 0.5 * l, 0.001);
-%! final = reshape(out, 12, N);            % T = 2 is state mode: 12 values per sample
+%! final = reshape(out, [], N);            % T = 2 is state mode: 12 x N
 %! [xs, ys] = chain_positions(x0, l); [xf, yf] = chain_positions(final, l);
-%! figure; plot(xs, ys, 'k-o', 'linewidth', 4); hold on; plot(xf, yf, '-o');
-%! axis equal; grid on; xlabel('x (m)'); ylabel('y (m), gravity towards -y');
-%! legend('start state', 'final states after 2 s (one line per sample)');
-%! title('chain4_rollout_many: 8 chains, 2 s under random constant torques', 'interpreter', 'none');
+%! figure; plot(xf, yf, '-o', 'linewidth', 1.5); hold on;
+%! plot(xs, ys, 'k-o', 'linewidth', 4);
+%! text(xs(end), ys(end) - 0.4, 'start', 'horizontalalignment', 'center');
+%! axis equal; grid on;
+%! axis([min([xf(:); xs(:)]) - 0.5, max([xf(:); xs(:)]) + 0.5, min([yf(:); ys(:)]) - 0.6, max([yf(:); 0]) + 0.5]);
+%! xlabel('x (m)'); ylabel('y (m), gravity towards -y');
+%! title('chain4_rollout_many: start (black), 8 samples after 2 s', 'interpreter', 'none');
