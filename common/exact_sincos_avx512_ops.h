@@ -3,9 +3,9 @@
 // after their target pragma.
 #pragma once
 
-// evaluate() stays a call of its own for 8 lanes (inlining it, as the
-// 4-lane code does, has not been run on an AVX-512 CPU yet).
-#define EXACT_SINCOS_EVALUATE_ATTRIBUTES
+// evaluate() is inlined into run() for 8 lanes too: fewer instructions
+// per call of the lane function, the same operations in the same order.
+#define EXACT_SINCOS_EVALUATE_ATTRIBUTES __attribute__((always_inline))
 
 namespace exact_sincos {
 namespace {
