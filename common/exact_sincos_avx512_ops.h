@@ -15,6 +15,10 @@ struct Ops {
   typedef decltype(V{} < V{}) I;
   static constexpr int W = 8;
 
+  // SIN computes the Taylor series and the table in every call and picks
+  // per lane: cheaper here than a branch on the lanes' ranges.
+  static constexpr bool kSineBranches = false;
+
   static V splat(double d) { return (V)_mm512_set1_pd(d); }
   static V fmadd(V p, V q, V r) {
     return (V)_mm512_fmadd_pd((__m512d)p, (__m512d)q, (__m512d)r);
@@ -26,7 +30,13 @@ struct Ops {
   typedef double Row __attribute__((vector_size(32)));
   static Row row(long long i) { return (Row)_mm256_load_pd(kTable[i]); }
   static V pair(Row lo, Row hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
-  static void rows(I i, V& sn, V& ssn, V& cs, V& ccs) {
+  static void rows(I index, V& sn, V& ssn, V& cs, V& ccs) {
+    // The row numbers pass through memory (the empty asm keeps the compiler
+    // from turning the reloads into lane extracts): eight scalar loads are
+    // cheaper here than the shuffles that would extract them.
+    alignas(64) long long i[8];
+    __builtin_memcpy(i, &index, sizeof i);
+    __asm__("" : "+m"(i));
     const V z0 = pair(row(i[0]), row(i[2]));
     const V z1 = pair(row(i[1]), row(i[3]));
     const V z2 = pair(row(i[4]), row(i[6]));
