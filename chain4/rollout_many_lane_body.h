@@ -60,6 +60,9 @@ CHAIN4_LANE_KERNEL bool rolloutFlight(SinCos sinCos, int first, const double* st
                                       const ParameterProducts& c, const double negDamping[4],
                                       double* out, common::InterruptBudget& budget) {
   constexpr int W = sizeof(V) / sizeof(double);
+  // Whole sub-steps of the groups fill the units between two polls, so that
+  // the polls come after the same units of work as in the scalar loop.
+  static_assert(common::kInterruptPollUnits % (G * W) == 0, "sub-steps fill a poll's units");
   // The groups' state, torques and sines and cosines, lane by lane.
   alignas(sizeof(V)) double angle[G][4][W], rate[G][4][W], tau[G][4][W];
   alignas(sizeof(V)) double sine[G][4][W], cosine[G][4][W];
