@@ -220,9 +220,16 @@ struct Lanes {
     }
     __builtin_memcpy(ps, &sinV, sizeof sinV);
     __builtin_memcpy(pc, &cosV, sizeof cosV);
-    while (libraryBits != 0) {
-      const int lane = __builtin_ctz(static_cast<unsigned>(libraryBits));
-      libraryBits &= libraryBits - 1;
+    if (libraryBits != 0) libraryLanes(libraryBits, px, ps, pc);
+  }
+
+  // The lanes of `lanes` (a bit each) by the library's call; out of line,
+  // so that run() keeps no register across a call.
+  __attribute__((noinline, cold)) static void libraryLanes(int lanes, const double* px,
+                                                           double* ps, double* pc) {
+    while (lanes != 0) {
+      const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+      lanes &= lanes - 1;
       librarySincos(px[lane], &ps[lane], &pc[lane]);
     }
   }
