@@ -14,6 +14,9 @@
 //   mujoco-forward  MuJoCo's mj_forward for the accelerations plus the
 //            module's explicit Euler update;
 //   mujoco-step     mj_step with MuJoCo's Euler integrator.
+// A chain of dependent adds runs in the same rounds as the clock: the
+// module's (and the 4-lane path's) cycles per sample-step are printed
+// beside the arithmetic bound of the lane path (bench/lane_bound.h).
 // Besides the timings it checks that the peers compute the same rollout and
 // that MuJoCo's accelerations at the worked example agree with the
 // module's.  Prints @row and @note lines for scripts/bench.sh.
@@ -28,10 +31,12 @@
 #include <vector>
 
 #include "bench/chain4_lu_peer.h"
+#include "bench/lane_bound.h"
 #include "bench/rollout_inputs.h"
 #include "bench/rounds.h"
 #include "chain4/rollout_many.h"
 #include "chain4/rollout_many_paths.h"
+#include "common/exact_sincos.h"
 #ifdef BENCH_HAVE_MUJOCO
 #include "bench/mujoco_chain.h"
 #endif
@@ -190,6 +195,10 @@ int main(int argc, char** argv) {
   notes.push_back("MuJoCo peers skipped: MuJoCo (libmujoco-dev) was not found at configure time");
 #endif
 
+  // The clock, in the same rounds; no row of its own.
+  if (bench::kClockMeasured && only == nullptr)
+    contenders.push_back({"clock", "dependent adds", bench::dependentAdds, {}});
+
   if (only != nullptr) {
     for (Contender& c : contenders) {
       if (c.name != only) continue;
@@ -266,6 +275,7 @@ int main(int argc, char** argv) {
     return 0.0;
   };
   for (const Contender& c : contenders) {
+    if (c.name == "clock") continue;
     const double ratio = bench::quantile(c.seconds, 0.5) / bench::quantile(mod->seconds, 0.5);
     std::string reading;
     if (c.name == "floor")
@@ -286,6 +296,42 @@ int main(int argc, char** argv) {
       reading = format("module %.1fx faster", ratio);
     bench::printRow(section, c, mod, "ns per sample-step", sampleSteps * 1e-9, reading);
   }
+  // Cycles per sample-step against the arithmetic bound of the lane path.
+  const double clockSeconds = median("clock");
+  const exact_sincos::Variant variant = exact_sincos::chosenVariant();
+  const auto cyclesNote = [&](const char* who, double seconds, chain4::LanePath path) {
+    const int W = path == chain4::LanePath::avx512 ? 8 : path == chain4::LanePath::avx2 ? 4 : 1;
+    if (clockSeconds <= 0 || W == 1) return;
+    const double hz = bench::kClockAdds / clockSeconds;
+    const double cycles = seconds / sampleSteps * hz;
+    const std::string text =
+        std::string("cycles: ") + who +
+        format(" %.1f cycles per sample-step at %.2f GHz (a dependent-add chain in the same rounds)",
+               cycles, hz * 1e-9);
+    if (args.size() != 4 * static_cast<size_t>(sampleSteps) ||
+        variant == exact_sincos::Variant::library) {
+      notes.push_back(text + "; no arithmetic bound (no recorded arguments, or the sine/cosine is "
+                             "the library's)");
+      return;
+    }
+    // The 8-lane sine/cosine runs both of SIN's ways, the 4-lane one skips
+    // a way no lane needs (the ops headers of common/).
+    const bench::LaneBound b = bench::laneBound(args, samples, nsteps, W, W == 4,
+                                                variant == exact_sincos::Variant::fma);
+    char bound[600];
+    snprintf(bound, sizeof bound,
+             "; the %s lane path's arithmetic bound %.1f cycles: per group sub-step of %d "
+             "samples the chain's %ld multiplies, %ld adds and %ld divisions and the exact "
+             "sine/cosine's %.1f multiply-pipe and %.1f add-pipe operations (%s variant, on "
+             "the rollout's own arguments), on two multiply and two add pipes: %.2fx the bound",
+             chain4::lanePathName(path), b.cycles, W, b.chain.multiplies, b.chain.adds,
+             b.chain.divisions, b.sinCos.multiply, b.sinCos.add,
+             exact_sincos::variantName(variant), cycles / b.cycles);
+    notes.push_back(text + bound);
+  };
+  cyclesNote("module", median("module"), chain4::fastestLanePath());
+  if (median("lanes-avx2") > 0) cyclesNote("the 4-lane path", median("lanes-avx2"), chain4::LanePath::avx2);
+
   for (const std::string& n : notes) bench::printNote(section, n);
   return 0;
 }

@@ -30,6 +30,24 @@ inline double quantile(std::vector<double> v, double p) {
   return v[lo] + (at - static_cast<double>(lo)) * (v[hi] - v[lo]);
 }
 
+// The core's clock, measured: a chain of dependent integer adds, one cycle
+// each, timed as the contenders are.  Run as a contender of the rounds, so
+// that it sees the clock they see; its rate is kClockAdds over its time.
+constexpr long kClockAdds = 1L << 24;
+inline void dependentAdds() {
+#if defined(__x86_64__)
+  long x = 0;
+  for (long i = 0; i < kClockAdds / 16; ++i)
+    __asm__ volatile(".rept 16\n\taddq $1, %0\n\t.endr" : "+r"(x));
+#endif
+}
+constexpr bool kClockMeasured =
+#if defined(__x86_64__)
+    true;
+#else
+    false;
+#endif
+
 struct Contender {
   std::string name;
   std::string what;

@@ -45,14 +45,122 @@ CHAIN4_LANE_KERNEL void store(double* p, V v) {
   memcpy(p, &v, sizeof v);
 }
 
-// Rolls groups * W samples, group by group, as chain4::rolloutMany rolls
-// each of them (same arguments, except that the parameter-only quantities
-// come formed: c the parameter products, negDamping -d_k), and counts its work
-// in `budget` as that loop does, a sub-step of a group being W units and a
-// group's blocks W more.  sinCos gives the sines and cosines of W lanes, a
-// LaneSinCos or any callable of its form; it is called for theta1, q2, q3
-// and q4 of every sub-step, in that order.  False: the budget's poll asked
-// to stop, and the loop stopped there.
+// Lane groups in flight per loop: their sub-steps interleave, so that one
+// group's arithmetic fills the pipes while another's waits on its results.
+constexpr int kGroupsInFlight = 2;
+
+// Rolls G lane groups, G * W samples from sample `first` on, side by side:
+// each sub-step takes every group's sines and cosines, then every group's
+// arithmetic.  The budget counts a sub-step as G * W units and the blocks as
+// G * W more, and the loop stops as rolloutGroups says.
+template <int G, typename V, typename SinCos>
+CHAIN4_LANE_KERNEL bool rolloutFlight(SinCos sinCos, int first, const double* states,
+                                      const double* torques, int nsteps,
+                                      bool accelerationMode, double dt,
+                                      const ParameterProducts& c, const double negDamping[4],
+                                      double* out, common::InterruptBudget& budget) {
+  constexpr int W = sizeof(V) / sizeof(double);
+  // Whole sub-steps of the groups fill the units between two polls, so that
+  // the polls come after the same units of work as in the scalar loop.
+  static_assert(common::kInterruptPollUnits % (G * W) == 0, "sub-steps fill a poll's units");
+  // The groups' state, torques and sines and cosines, lane by lane.
+  alignas(sizeof(V)) double angle[G][4][W], rate[G][4][W], tau[G][4][W];
+  alignas(sizeof(V)) double sine[G][4][W], cosine[G][4][W];
+  for (int g = 0; g < G; ++g) {
+    for (int i = 0; i < W; ++i) {
+      const double* x = states + 8 * (first + g * W + i);
+      const double* t = torques + 4 * (first + g * W + i);
+      for (int k = 0; k < 4; ++k) {
+        angle[g][k][i] = x[2 * k];
+        rate[g][k][i] = x[2 * k + 1];
+        tau[g][k][i] = t[k];
+      }
+    }
+  }
+  V theta1[G], q2[G], q3[G], q4[G], qd[G][4], tauV[G][4];
+  V none;
+  splat(NAN, none);
+  V qdd[G][4], passive[G][4];
+  for (int g = 0; g < G; ++g) {
+    theta1[g] = common::kPi + load<V>(angle[g][0]);
+    q2[g] = load<V>(angle[g][1]);
+    q3[g] = load<V>(angle[g][2]);
+    q4[g] = load<V>(angle[g][3]);
+    for (int k = 0; k < 4; ++k) {
+      qd[g][k] = load<V>(rate[g][k]);
+      tauV[g][k] = load<V>(tau[g][k]);
+      qdd[g][k] = none;
+      passive[g][k] = none;
+    }
+  }
+
+  if (nsteps > 0) {
+    V n[G][4], qdStart[G][4];
+    // A sub-step of the groups is G * W units, one per sample.
+    common::PolledStretches stretch(budget, nsteps, G * W);
+    while (stretch.next()) {
+      for (int step = stretch.begin; step < stretch.end; ++step) {
+        for (int g = 0; g < G; ++g) {
+          store(angle[g][0], theta1[g]);
+          store(angle[g][1], q2[g]);
+          store(angle[g][2], q3[g]);
+          store(angle[g][3], q4[g]);
+        }
+        for (int g = 0; g < G; ++g)
+          for (int k = 0; k < 4; ++k) sinCos(angle[g][k], sine[g][k], cosine[g][k]);
+        for (int g = 0; g < G; ++g) {
+          const V st1 = load<V>(sine[g][0]), ct1 = load<V>(cosine[g][0]);
+          const V s2 = load<V>(sine[g][1]), c2 = load<V>(cosine[g][1]);
+          const V s3 = load<V>(sine[g][2]), c3 = load<V>(cosine[g][2]);
+          const V s4 = load<V>(sine[g][3]), c4 = load<V>(cosine[g][3]);
+          forward(JointSines<V>{st1, ct1, s2, c2, s3, c3, s4, c4}, qd[g], tauV[g], c,
+                  negDamping, qdd[g], n[g]);
+          eulerStep(dt, qdd[g], theta1[g], q2[g], q3[g], q4[g], qd[g], qdStart[g]);
+        }
+      }
+    }
+    if (stretch.stopped) return false;
+    for (int g = 0; g < G; ++g) passiveTorques(negDamping, qdStart[g], n[g], passive[g]);
+  }
+
+  // Back to one block per sample; the lane arrays serve as staging.
+  for (int g = 0; g < G; ++g) {
+    const int base = first + g * W;
+    if (accelerationMode) {
+      for (int k = 0; k < 4; ++k) store(sine[g][k], qdd[g][k]);
+      for (int i = 0; i < W; ++i)
+        for (int k = 0; k < 4; ++k) out[4 * (base + i) + k] = sine[g][k][i];
+    } else {
+      store(angle[g][0], theta1[g] - common::kPi);
+      store(angle[g][1], q2[g]);
+      store(angle[g][2], q3[g]);
+      store(angle[g][3], q4[g]);
+      for (int k = 0; k < 4; ++k) {
+        store(rate[g][k], qd[g][k]);
+        store(sine[g][k], passive[g][k]);
+      }
+      for (int i = 0; i < W; ++i) {
+        double* block = out + 12 * (base + i);
+        for (int k = 0; k < 4; ++k) {
+          block[2 * k] = angle[g][k][i];
+          block[2 * k + 1] = rate[g][k][i];
+          block[8 + k] = sine[g][k][i];
+        }
+      }
+    }
+  }
+  return !budget.spend(G * W);
+}
+
+// Rolls groups * W samples as chain4::rolloutMany rolls each of them (same
+// arguments, except that the parameter-only quantities come formed: c the
+// parameter products, negDamping -d_k), kGroupsInFlight groups at a time and
+// the groups left over one by one, and counts its work in `budget` as that
+// loop does, a sub-step of a group being W units and a group's blocks W
+// more.  sinCos gives the sines and cosines of W lanes, a LaneSinCos or any
+// callable of its form; it is called for theta1, q2, q3 and q4 of every
+// group's sub-step, in that order.  False: the budget's poll asked to stop,
+// and the loop stopped there.
 template <typename V, typename SinCos>
 CHAIN4_LANE_KERNEL bool rolloutGroups(SinCos sinCos, int groups, const double* states,
                                       const double* torques, int nsteps,
@@ -60,81 +168,16 @@ CHAIN4_LANE_KERNEL bool rolloutGroups(SinCos sinCos, int groups, const double* s
                                       const ParameterProducts& c, const double negDamping[4],
                                       double* out, common::InterruptBudget& budget) {
   constexpr int W = sizeof(V) / sizeof(double);
-  for (int group = 0; group < groups; ++group) {
-    const int first = group * W;
-    // The group's state, torques and sines and cosines, lane by lane.
-    alignas(sizeof(V)) double angle[4][W], rate[4][W], tau[4][W];
-    alignas(sizeof(V)) double sine[4][W], cosine[4][W];
-    for (int i = 0; i < W; ++i) {
-      const double* x = states + 8 * (first + i);
-      const double* t = torques + 4 * (first + i);
-      for (int k = 0; k < 4; ++k) {
-        angle[k][i] = x[2 * k];
-        rate[k][i] = x[2 * k + 1];
-        tau[k][i] = t[k];
-      }
-    }
-    V theta1 = common::kPi + load<V>(angle[0]);
-    V q2 = load<V>(angle[1]), q3 = load<V>(angle[2]), q4 = load<V>(angle[3]);
-    V qd[4], tauV[4];
-    for (int k = 0; k < 4; ++k) {
-      qd[k] = load<V>(rate[k]);
-      tauV[k] = load<V>(tau[k]);
-    }
-    V none;
-    splat(NAN, none);
-    V qdd[4] = {none, none, none, none};
-    V passive[4] = {none, none, none, none};
-
-    if (nsteps > 0) {
-      V n[4], qdStart[4];
-      // A sub-step of the group is W units, one per sample.
-      common::PolledStretches stretch(budget, nsteps, W);
-      while (stretch.next()) {
-        for (int step = stretch.begin; step < stretch.end; ++step) {
-          store(angle[0], theta1);
-          store(angle[1], q2);
-          store(angle[2], q3);
-          store(angle[3], q4);
-          for (int k = 0; k < 4; ++k) sinCos(angle[k], sine[k], cosine[k]);
-          const V st1 = load<V>(sine[0]), ct1 = load<V>(cosine[0]);
-          const V s2 = load<V>(sine[1]), c2 = load<V>(cosine[1]);
-          const V s3 = load<V>(sine[2]), c3 = load<V>(cosine[2]);
-          const V s4 = load<V>(sine[3]), c4 = load<V>(cosine[3]);
-          forward(JointSines<V>{st1, ct1, s2, c2, s3, c3, s4, c4}, qd, tauV, c, negDamping,
-                  qdd, n);
-          eulerStep(dt, qdd, theta1, q2, q3, q4, qd, qdStart);
-        }
-      }
-      if (stretch.stopped) return false;
-      passiveTorques(negDamping, qdStart, n, passive);
-    }
-
-    // Back to one block per sample; the lane arrays serve as staging.
-    if (accelerationMode) {
-      for (int k = 0; k < 4; ++k) store(sine[k], qdd[k]);
-      for (int i = 0; i < W; ++i)
-        for (int k = 0; k < 4; ++k) out[4 * (first + i) + k] = sine[k][i];
-    } else {
-      store(angle[0], theta1 - common::kPi);
-      store(angle[1], q2);
-      store(angle[2], q3);
-      store(angle[3], q4);
-      for (int k = 0; k < 4; ++k) {
-        store(rate[k], qd[k]);
-        store(sine[k], passive[k]);
-      }
-      for (int i = 0; i < W; ++i) {
-        double* block = out + 12 * (first + i);
-        for (int k = 0; k < 4; ++k) {
-          block[2 * k] = angle[k][i];
-          block[2 * k + 1] = rate[k][i];
-          block[8 + k] = sine[k][i];
-        }
-      }
-    }
-    if (budget.spend(W)) return false;
-  }
+  constexpr int G = kGroupsInFlight;
+  int group = 0;
+  for (; group + G <= groups; group += G)
+    if (!rolloutFlight<G, V>(sinCos, group * W, states, torques, nsteps, accelerationMode, dt,
+                             c, negDamping, out, budget))
+      return false;
+  for (; group < groups; ++group)
+    if (!rolloutFlight<1, V>(sinCos, group * W, states, torques, nsteps, accelerationMode, dt,
+                             c, negDamping, out, budget))
+      return false;
   return true;
 }
 

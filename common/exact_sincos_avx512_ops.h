@@ -3,9 +3,9 @@
 // after their target pragma.
 #pragma once
 
-// evaluate() stays a call of its own for 8 lanes (inlining it, as the
-// 4-lane code does, has not been run on an AVX-512 CPU yet).
-#define EXACT_SINCOS_EVALUATE_ATTRIBUTES
+// evaluate() is inlined into run() for 8 lanes too: fewer instructions
+// per call of the lane function, the same operations in the same order.
+#define EXACT_SINCOS_EVALUATE_ATTRIBUTES __attribute__((always_inline))
 
 namespace exact_sincos {
 namespace {
@@ -14,6 +14,10 @@ struct Ops {
   typedef double V __attribute__((vector_size(64)));
   typedef decltype(V{} < V{}) I;
   static constexpr int W = 8;
+
+  // SIN computes the Taylor series and the table in every call and picks
+  // per lane: cheaper here than a branch on the lanes' ranges.
+  static constexpr bool kSineBranches = false;
 
   static V splat(double d) { return (V)_mm512_set1_pd(d); }
   static V fmadd(V p, V q, V r) {
@@ -26,7 +30,13 @@ struct Ops {
   typedef double Row __attribute__((vector_size(32)));
   static Row row(long long i) { return (Row)_mm256_load_pd(kTable[i]); }
   static V pair(Row lo, Row hi) { return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
-  static void rows(I i, V& sn, V& ssn, V& cs, V& ccs) {
+  static void rows(I index, V& sn, V& ssn, V& cs, V& ccs) {
+    // The row numbers pass through memory (the empty asm keeps the compiler
+    // from turning the reloads into lane extracts): eight scalar loads are
+    // cheaper here than the shuffles that would extract them.
+    alignas(64) long long i[8];
+    __builtin_memcpy(i, &index, sizeof i);
+    __asm__("" : "+m"(i));
     const V z0 = pair(row(i[0]), row(i[2]));
     const V z1 = pair(row(i[1]), row(i[3]));
     const V z2 = pair(row(i[4]), row(i[6]));

@@ -7,6 +7,8 @@
 //   splat(d)     d in every lane
 //   fmadd(p,q,r) p*q + r rounded once (used only by the fused variant)
 //   bits(m)      one bit per lane of an integer mask (lane i = bit i)
+//   kSineBranches  whether SIN skips the Taylor series or the table when
+//                no lane needs it (else it computes both and picks per lane)
 //   rows(i, sn, ssn, cs, ccs)   table rows i[k] transposed into 4 vectors
 // and the macro EXACT_SINCOS_EVALUATE_ATTRIBUTES (attributes of evaluate(),
 // undefined again at the end of this file).
@@ -21,9 +23,10 @@
 //   otherwise       the library's sincos for this lane
 // All lanes share one evaluation of SIN and COS; a vector whose lanes need
 // fewer ranges skips the others (a branch on the range masks: the same
-// operations on the same values, so the same bits).  Every fma() below is
-// one fused operation in the fused variant and RN(RN(p*q) + r) in the
-// baseline variant.
+// operations on the same values, so the same bits, as whether a branch or
+// a per-lane pick chooses between SIN's two ways).  Every fma() below is one
+// fused operation in the fused variant and RN(RN(p*q) + r) in the baseline
+// variant.
 #pragma once
 
 namespace exact_sincos {
@@ -103,9 +106,12 @@ struct Lanes {
 
     // SIN: the Taylor series below 0.126, else the table.
     const I taylor = absA < k(kTaylorLimit);
-    const int taylorBits = O::bits(taylor);
+    // Without kSineBranches both ways run and the mask picks.
+    const int taylorBits = O::kSineBranches ? O::bits(taylor) : 0;
+    const bool tableLanes = !O::kSineBranches || taylorBits != kAll;
+    const bool taylorLanes = !O::kSineBranches || taylorBits != 0;
     V fromTable = zero, fromTaylor = zero;
-    if (taylorBits != kAll) {
+    if (tableLanes) {
       const V dx = a <= zero ? -da : da;
       const V xx = x * x;
       const V s = x + fma(x * xx, fma(xx, k(kSn5), k(kSn3)), dx);
@@ -113,14 +119,18 @@ struct Lanes {
       const V cor = fma(s, cs, fma(-sn, c, fma(s, ccs, ssn)));
       fromTable = copysign(sn + cor, a);
     }
-    if (taylorBits != 0) {
+    if (taylorLanes) {
       const V xx = a * a;
       const V p = fma(fma(fma(fma(k(kS5), xx, k(kS4)), xx, k(kS3)), xx, k(kS2)), xx, k(kS1));
       fromTaylor = a + fma(xx, fma(p, a, -(k(kCs2) * da)), da);
     }
-    sinOut = taylorBits == kAll ? fromTaylor
-             : taylorBits == 0  ? fromTable
-                                : (taylor ? fromTaylor : fromTable);
+    if constexpr (O::kSineBranches) {
+      sinOut = taylorBits == kAll ? fromTaylor
+               : taylorBits == 0  ? fromTable
+                                  : (taylor ? fromTaylor : fromTable);
+    } else {
+      sinOut = taylor ? fromTaylor : fromTable;
+    }
   }
 
   // x reduced by pi/2: x = n*pi/2 + a + da.
@@ -210,9 +220,16 @@ struct Lanes {
     }
     __builtin_memcpy(ps, &sinV, sizeof sinV);
     __builtin_memcpy(pc, &cosV, sizeof cosV);
-    while (libraryBits != 0) {
-      const int lane = __builtin_ctz(static_cast<unsigned>(libraryBits));
-      libraryBits &= libraryBits - 1;
+    if (libraryBits != 0) libraryLanes(libraryBits, px, ps, pc);
+  }
+
+  // The lanes of `lanes` (a bit each) by the library's call; out of line,
+  // so that run() keeps no register across a call.
+  __attribute__((noinline, cold)) static void libraryLanes(int lanes, const double* px,
+                                                           double* ps, double* pc) {
+    while (lanes != 0) {
+      const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+      lanes &= lanes - 1;
       librarySincos(px[lane], &ps[lane], &pc[lane]);
     }
   }

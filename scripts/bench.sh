@@ -7,7 +7,9 @@
 #   - chain4_rollout_many (the .mexa64 through the host harness) at
 #     N = 10 000, 100 sub-steps, against the C library's sincos on the
 #     module's own recorded arguments, its scalar loop, an Eigen LU peer
-#     and MuJoCo (mj_forward + explicit Euler, and mj_step);
+#     and MuJoCo (mj_forward + explicit Euler, and mj_step); with the
+#     module's cycles per sample-step (a clock measured in the same rounds)
+#     beside the arithmetic bound of its lane path, and their ratio;
 #   - in Octave: chain4_rollout_many against a plain vectorized Octave
 #     rollout at N = 10 000 and N = 100, and each module's small call
 #     against empty modules given the same inputs.
