@@ -9,9 +9,11 @@ function outdir = build_chain_modules(outdir)
 %
 %   Results are reproducible to the last bit only without fused
 %   multiply-adds, so the compiler is always given the flags of modules.txt
-%   (-ffp-contract=off among them), as the CMake build of the project, which
-%   runs the tests, is too.  In Octave the flags go through the environment
-%   variable CXXFLAGS, which is restored afterwards, also when a build fails.
+%   (-ffp-contract=off among them) and no other, as the CMake build of the
+%   project, which runs the tests, is too.  In Octave the flags go through
+%   the environment variable CXXFLAGS, and the variables through which
+%   mkoctfile adds Octave's own build flags are blanked; all of them are
+%   restored afterwards, also when a build fails.
 %   The Octave package's build (pkg install) runs this function.
 
 here = fileparts(mfilename('fullpath'));
@@ -30,9 +32,7 @@ outdir = absolute_path(outdir);
 [flags, platform, modules] = read_module_list(fullfile(root, 'modules.txt'));
 is_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 if is_octave
-  saved = getenv('CXXFLAGS');
-  restore = onCleanup(@() setenv('CXXFLAGS', saved));
-  setenv('CXXFLAGS', [flags ' -fPIC']);
+  restore = set_mkoctfile_flags(flags); %#ok<NASGU> restores them when cleared
 end
 
 for k = 1:size(modules, 1)
@@ -91,6 +91,19 @@ if ~any(strcmp(words, '-ffp-contract=off')) || ~isempty(regexp(flags, 'fast-math
   error('build_chain_modules:moduleList', ...
         '%s: the flags line must hold -ffp-contract=off and no fast-math; it holds "%s".', file, flags);
 end
+end
+
+function restore = set_mkoctfile_flags(flags)
+% mkoctfile compiles with CXXFLAGS and adds the flags Octave was built with
+% (-pthread -fopenmp; in newer releases also -flto, -g) through the other
+% variables, each replaced by the environment variable of its name unless
+% that is empty: a blank replaces them.  The C compiler only builds
+% mkoctfile's own stub (Octave 11: the MEX interface version).
+names = {'CXXFLAGS', 'XTRA_CXXFLAGS', 'CPPFLAGS', 'LDFLAGS', 'CFLAGS', 'XTRA_CFLAGS'};
+values = {[flags ' -fPIC'], ' ', ' ', ' ', ' ', ' '};
+saved = cellfun(@getenv, names, 'UniformOutput', false);
+restore = onCleanup(@() cellfun(@setenv, names, saved));
+cellfun(@setenv, names, values);
 end
 
 function p = absolute_path(p)
