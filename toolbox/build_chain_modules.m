@@ -94,13 +94,14 @@ end
 end
 
 function restore = set_mkoctfile_flags(flags)
-% mkoctfile compiles with CXXFLAGS and adds the flags Octave was built with
-% (-pthread -fopenmp; in newer releases also -flto, -g) through the other
-% variables, each replaced by the environment variable of its name unless
-% that is empty: a blank replaces them.  The C compiler only builds
-% mkoctfile's own stub (Octave 11: the MEX interface version).
-names = {'CXXFLAGS', 'XTRA_CXXFLAGS', 'CPPFLAGS', 'LDFLAGS', 'CFLAGS', 'XTRA_CFLAGS'};
-values = {[flags ' -fPIC'], ' ', ' ', ' ', ' ', ' '};
+% mkoctfile takes its compiler and linker flags from variables that default
+% to the flags Octave was built with (-g, -pthread, -fopenmp, hardening
+% flags; from Debian 13 on also -flto).  The environment variable of the
+% same name replaces each unless it is empty, so a blank clears it.  The C
+% compiler builds only mkoctfile's own stub (Octave 11: the MEX library
+% version).
+names = {'CXXFLAGS', 'XTRA_CXXFLAGS', 'CPPFLAGS', 'LDFLAGS', 'OCT_LINK_OPTS', 'CFLAGS', 'XTRA_CFLAGS'};
+values = {[flags ' -fPIC'], ' ', ' ', ' ', ' ', ' ', ' '};
 saved = cellfun(@getenv, names, 'UniformOutput', false);
 restore = onCleanup(@() cellfun(@setenv, names, saved));
 cellfun(@setenv, names, values);

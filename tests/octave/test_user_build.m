@@ -16,7 +16,7 @@ top = tempname();
 outdir = fullfile(top, 'not', 'yet');
 % The variables through which mkoctfile takes compiler flags, as a user
 % may have set them.
-flag_variables = {'CXXFLAGS', 'XTRA_CXXFLAGS', 'CPPFLAGS', 'LDFLAGS', 'CFLAGS', 'XTRA_CFLAGS'};
+flag_variables = {'CXXFLAGS', 'XTRA_CXXFLAGS', 'CPPFLAGS', 'LDFLAGS', 'OCT_LINK_OPTS', 'CFLAGS', 'XTRA_CFLAGS'};
 for k = 1:numel(flag_variables)
   setenv(flag_variables{k}, ['-DUSER_' flag_variables{k}]);
 end
