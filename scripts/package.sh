@@ -72,7 +72,7 @@ ARCH := $(shell $(OCTAVE_CONFIG) -p CANONICAL_HOST_TYPE)-$(shell $(OCTAVE_CONFIG
 
 all:
 	$(OCTAVE) --no-window-system --norc --no-history --silent \
-	  --eval "addpath('toolbox'); build_chain_modules('../inst/$(ARCH)');"
+	  --eval "addpath('$(CURDIR)/toolbox'); build_chain_modules('../inst/$(ARCH)');"
 
 clean:
 	rm -rf ../inst/$(ARCH)

@@ -50,9 +50,9 @@ bash scripts/demo.sh
 pictures=$(find build/pictures -name "*.png" -size +1k | wc -l)
 [ "$pictures" -ge 3 ] || { echo "demo.sh drew $pictures pictures"; exit 1; }
 echo "demo: $pictures pictures"
-bash tests/octave/build_flags_test.sh "$octave_cli" build/octave
-bash tests/octave/run_octave_test.sh "$octave_cli" build/octave tests/octave test_user_build
-bash tests/package/test_package.sh "$octave_cli" build/octave build
+bash tests/octave/build_flags_test.sh "$octave_cli"
+bash tests/octave/run_octave_test.sh "$octave_cli" "$PWD/build/octave" "$PWD/tests/octave" test_user_build
+bash tests/package/test_package.sh "$octave_cli" "$PWD/build/octave" "$PWD/build"
 '
 
 # run_suite SUITE (in a subshell): unpack, install the user set, run the
