@@ -6,13 +6,13 @@
 # /var/cache/pendulum-chain-chroots, so that later runs skip the bootstrap),
 # unpacked afresh; there, root installs the user set of packages through
 # scripts/common.sh alone, and an unprivileged user with a copy of the
-# tracked files runs scripts/demo.sh (which must draw its pictures), builds
-# the modules with build_chain_modules (every compile line holds the flags
-# of modules.txt and no other, no fused multiply-add outside the exact
-# sine/cosine, the bits of the CMake build), and installs the package of
-# scripts/package.sh with pkg install -local (every shipped function's
-# test passes, the bits of the CMake build).  A suite that cannot be
-# bootstrapped fails the run.  Needs root.
+# tracked files runs scripts/demo.sh (which must draw its pictures), stops
+# a long call with Ctrl-C, builds the modules with build_chain_modules
+# (every compile line holds the flags of modules.txt and no other, no fused
+# multiply-add outside the exact sine/cosine, the bits of the CMake build),
+# and installs the package of scripts/package.sh with pkg install -local
+# (every shipped function's test passes, the bits of the CMake build).  A
+# suite that cannot be bootstrapped fails the run.  Needs root.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "test_octave_hosts.sh: needs root (debootstrap, chroot)"; exit 1; }
 ensure_packages debootstrap
@@ -39,8 +39,8 @@ bootstrap() {
 }
 
 # The tests inside one system, as the unprivileged user: the demo and its
-# pictures, build_chain_modules with the flag, fused and bit checks, the
-# package.
+# pictures, Ctrl-C, build_chain_modules with the flag, fused and bit checks,
+# the package.
 inside_as_user='
 set -euo pipefail
 cd ~/pendulum-chain
@@ -50,6 +50,12 @@ bash scripts/demo.sh
 pictures=$(find build/pictures -name "*.png" -size +1k | wc -l)
 [ "$pictures" -ge 3 ] || { echo "demo.sh drew $pictures pictures"; exit 1; }
 echo "demo: $pictures pictures"
+# Ctrl-C into a long call: raised as the module'"'"'s error, and the session
+# goes on (the interrupt poll of this Octave'"'"'s API).
+chain2="[0.3 0.1 -0.2 0.4],[1 2]" params="[1 1],[1 1],[0.1 0.1],9.81,[0.1 0.1]"
+bash tests/octave/interrupt_test.sh "$octave_cli" "$PWD/build/octave" \
+  "chain2_rollout($chain2,2147483647,$params,1,[],[])" chain2_rollout:interrupted \
+  "isequal(chain2_rollout($chain2,1,$params,1,[],[]), chain2_linearize($chain2,$params))"
 bash tests/octave/build_flags_test.sh "$octave_cli"
 bash tests/octave/run_octave_test.sh "$octave_cli" "$PWD/build/octave" "$PWD/tests/octave" test_user_build
 bash tests/package/test_package.sh "$octave_cli" "$PWD/build/octave" "$PWD/build"
