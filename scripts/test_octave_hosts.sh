@@ -27,6 +27,7 @@ bootstrap() {
   local suite=$1 tarball=$cache/$1-minbase.tar.gz dir
   [ -s "$tarball" ] && return 0
   dir=$(mktemp -d "$cache/bootstrap-$suite.XXXXXX")
+  chmod 755 "$dir"
   echo "[$suite] bootstrapping from $mirror ..."
   if ! debootstrap --variant=minbase "$suite" "$dir" "$mirror" >"$dir.log" 2>&1; then
     tail -n 20 "$dir.log"
@@ -70,6 +71,7 @@ run_suite() {
   # shellcheck disable=SC2064
   trap "undo_mounts '$root'; rm -rf --one-file-system '$root'" EXIT
   tar -C "$root" --numeric-owner -xzf "$cache/$suite-minbase.tar.gz"
+  chmod 755 "$root"   # mktemp's 700 would shut out every user but root
   mount -t proc proc "$root/proc"
   mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
   mount -t sysfs sysfs "$root/sys"
