@@ -13,13 +13,15 @@
 # and installs the package of scripts/package.sh with pkg install -local
 # (every shipped function's test passes, the bits of the CMake build).  A
 # suite that cannot be bootstrapped fails the run.  Needs root.
+# CHAIN_DEBIAN_MIRROR: the archive to bootstrap from (default
+# http://deb.debian.org/debian).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "test_octave_hosts.sh: needs root (debootstrap, chroot)"; exit 1; }
 ensure_packages debootstrap
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(trixie sid)
 cache=${CHAIN_CHROOT_CACHE:-/var/cache/pendulum-chain-chroots}
-mirror=http://deb.debian.org/debian
+mirror=${CHAIN_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 mkdir -p "$cache"
 
 # bootstrap SUITE: the cached minbase tarball of SUITE, made if missing.
@@ -35,7 +37,12 @@ bootstrap() {
     rm -rf "$dir"
     return 1
   fi
-  tar -C "$dir" --numeric-owner -czf "$tarball.tmp" . && mv "$tarball.tmp" "$tarball"
+  if ! tar -C "$dir" --numeric-owner -czf "$tarball.tmp" .; then
+    echo "[$suite] FAILED: cannot write $tarball"
+    rm -rf "$dir" "$dir.log" "$tarball.tmp"
+    return 1
+  fi
+  mv "$tarball.tmp" "$tarball"
   rm -rf "$dir" "$dir.log"
 }
 
@@ -111,7 +118,12 @@ for suite in "${suites[@]}"; do
     continue
   fi
   echo "[$suite] system ready after $(($(date +%s) - start)) s"
-  if (set -euo pipefail; run_suite "$suite") 2>&1 | sed -u "s/^/[$suite] /"; then
+  # Not in an if or || list: errexit would be ignored inside the subshell.
+  set +e
+  (set -euo pipefail; run_suite "$suite") 2>&1 | sed -u "s/^/[$suite] /"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -eq 0 ]; then
     echo "[$suite] PASSED in $(($(date +%s) - start)) s"
   else
     echo "[$suite] FAILED after $(($(date +%s) - start)) s"
