@@ -3,17 +3,25 @@
 #
 # One MEX module file, <dir>/<name>.mexa64 (MATLAB flavour: bound to
 # libmx/libmex/libut, MATLAB's or the stand-in) or <dir>/<name>.mex (Octave
-# flavour: bound to Octave's MEX interface), exporting mexFunction alone,
+# flavour: bound to Octave's MEX interface), exporting mexFunction alone
+# (the Octave flavour also the MEX library version, where Octave has one),
 # under the symbol version MEX.  Every module file of the project is made
 # by this function: the modules, their builds for the tests and the
 # benchmarks' empty modules.
 set(CHAIN_MEX_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/platform/mexFunction.map)
+# The Octave flavour also exports the MEX library version newer Octaves ask
+# for (platform/octave_mex_soversion.cpp).
+set(CHAIN_OCTAVE_MEX_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/platform/octave_mex.map)
 
 function(chain_add_mex_target target)
   cmake_parse_arguments(ARG "" "FLAVOUR;NAME;DIRECTORY" "SOURCES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE mex_platform_${ARG_FLAVOUR})
-  target_link_options(${target} PRIVATE -Wl,--version-script=${CHAIN_MEX_VERSION_SCRIPT})
+  set(version_script ${CHAIN_MEX_VERSION_SCRIPT})
+  if(ARG_FLAVOUR STREQUAL "octave")
+    set(version_script ${CHAIN_OCTAVE_MEX_VERSION_SCRIPT})
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--version-script=${version_script})
   # Octave resolves the MEX interface from its own process when it loads
   # the module; the MATLAB flavour resolves everything at link time.
   if(ARG_FLAVOUR STREQUAL "matlab")
@@ -30,7 +38,7 @@ function(chain_add_mex_target target)
     OUTPUT_NAME ${ARG_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY}
     SKIP_BUILD_RPATH ON
-    LINK_DEPENDS ${CHAIN_MEX_VERSION_SCRIPT})
+    LINK_DEPENDS ${version_script})
 endfunction()
 
 # chain_add_mex_module(<name> SOURCES <sources...>)

@@ -4,7 +4,10 @@
 #include "platform/mex_args.h"
 
 #if defined(MEX_HOST_OCTAVE)
+#include <csignal>
+
 #include <octave/quit.h>
+#include <octave/version.h>
 #endif
 
 namespace platform {
@@ -20,12 +23,25 @@ namespace platform {
 // Ctrl-C just after another signal) is caught on its way out and reported
 // like any other.
 
-// The count is a plain sig_atomic_t in Octave's header, written by a signal
-// handler: read it through a volatile access, which no optimisation may
-// hoist out of a polling loop.
+#if OCTAVE_MAJOR_VERSION >= 9
+// From Octave 9 the count is a std::atomic<int>, and octave_signal_caught a
+// std::atomic<bool>: read and cleared through atomic loads and stores, as
+// Octave's own code does.
+static int pendingInterrupts() { return octave_interrupt_state.load(); }
+
+static void clearPendingInterrupt() { octave_interrupt_state.store(0); }
+#else
+// Before Octave 9 the count is a plain sig_atomic_t, written by a signal
+// handler: read and cleared through a volatile access, which no
+// optimisation may hoist out of a polling loop.
 static sig_atomic_t pendingInterrupts() {
   return *static_cast<volatile sig_atomic_t*>(&octave_interrupt_state);
 }
+
+static void clearPendingInterrupt() {
+  *static_cast<volatile sig_atomic_t*>(&octave_interrupt_state) = 0;
+}
+#endif
 
 bool hostInterruptPending() {
   if (pendingInterrupts() > 0) return true;
@@ -41,10 +57,6 @@ bool hostInterruptPending() {
     return true;
   }
   return pendingInterrupts() > 0;
-}
-
-static void clearPendingInterrupt() {
-  *static_cast<volatile sig_atomic_t*>(&octave_interrupt_state) = 0;
 }
 
 #else

@@ -6,11 +6,27 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Parallel build and test jobs: CHAIN_JOBS, else one per core.
 jobs=${CHAIN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# The package of Octave's development files (mkoctfile) under the name this
+# system's apt knows: octave-dev (Debian 12 on; in Debian 12 liboctave-dev
+# is a transitional package that pulls it in, from Debian 13 on there is
+# no liboctave-dev), else liboctave-dev (the older name).
+octave_dev_package() {
+  local name
+  for name in octave-dev liboctave-dev; do
+    if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" ||
+       apt-cache policy "$name" 2>/dev/null | grep -q '^  Candidate: [^(]'; then
+      echo "$name"
+      return 0
+    fi
+  done
+  echo octave-dev
+}
+
 # Debian packages a user of the modules needs: a compiler, CMake and Octave
 # with its development files to build them, gnuplot to draw the pictures
 # without a display, and the parallel package for batches on workers.
 # scripts/demo.sh and build_chain_modules need these alone.
-user_packages=(g++ make cmake binutils octave liboctave-dev
+user_packages=(g++ make cmake binutils octave "$(octave_dev_package)"
                gnuplot-nox octave-parallel)
 
 # What the tests, the benchmarks and the fuzzers need beyond that:

@@ -1,5 +1,5 @@
 % Pendulum-chain MEX modules
-% Version 0.1.0 (R2017b and later; GNU Octave 7 and later) 18-Dec-2026
+% Version 0.1.0 (R2017b and later; GNU Octave 7.3, 9.4 and 11.3) 18-Dec-2026
 %
 % Four-link chain (compiled modules)
 %   chain4_dynamics_terms   - Mass matrix and bias vector of a planar four-link chain.

@@ -9,11 +9,13 @@ function outdir = build_chain_modules(outdir)
 %
 %   Results are reproducible to the last bit only without fused
 %   multiply-adds, so the compiler is always given the flags of modules.txt
-%   (-ffp-contract=off among them), as the CMake build of the project, which
-%   runs the tests, is too.  In Octave the flags go through the environment
-%   variable CXXFLAGS, which is restored afterwards, also when a build fails.
-%   In MATLAB they are mex's CXXOPTIMFLAGS, the last flags on its compile
-%   line, with -R2017b (-largeArrayDims before R2018a) and -lut.
+%   (-ffp-contract=off among them) and no other, as the CMake build of the
+%   project, which runs the tests, is too.  In Octave the flags go through
+%   the environment variable CXXFLAGS, and the variables through which
+%   mkoctfile adds Octave's own build flags are blanked; all of them are
+%   restored afterwards, also when a build fails.  In MATLAB they are mex's
+%   CXXOPTIMFLAGS, the last flags on its compile line, with -R2017b
+%   (-largeArrayDims before R2018a) and -lut.
 %   The Octave package's build (pkg install) runs this function.
 
 here = fileparts(mfilename('fullpath'));
@@ -32,9 +34,7 @@ outdir = absolute_path(outdir);
 [flags, platform, modules] = read_module_list(fullfile(root, 'modules.txt'));
 is_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 if is_octave
-  saved = getenv('CXXFLAGS');
-  restore = onCleanup(@() setenv('CXXFLAGS', saved));
-  setenv('CXXFLAGS', [flags ' -fPIC']);
+  restore = set_mkoctfile_flags(flags); %#ok<NASGU> restores them when cleared
 end
 
 for k = 1:size(modules, 1)
@@ -107,6 +107,20 @@ else
   api = '-R2017b';
 end
 options = {api, ['CXXOPTIMFLAGS=' flags]};
+end
+
+function restore = set_mkoctfile_flags(flags)
+% mkoctfile takes its compiler and linker flags from variables that default
+% to the flags Octave was built with (-g, -pthread, -fopenmp, hardening
+% flags; from Debian 13 on also -flto).  The environment variable of the
+% same name replaces each unless it is empty, so a blank clears it.  The C
+% compiler builds only mkoctfile's own stub (Octave 11: the MEX library
+% version).
+names = {'CXXFLAGS', 'XTRA_CXXFLAGS', 'CPPFLAGS', 'LDFLAGS', 'OCT_LINK_OPTS', 'CFLAGS', 'XTRA_CFLAGS'};
+values = {[flags ' -fPIC'], ' ', ' ', ' ', ' ', ' ', ' '};
+saved = cellfun(@getenv, names, 'UniformOutput', false);
+restore = onCleanup(@() cellfun(@setenv, names, saved));
+cellfun(@setenv, names, values);
 end
 
 function p = absolute_path(p)

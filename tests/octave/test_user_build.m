@@ -1,8 +1,8 @@
 % The users' build script compiles every module with the project's flags:
 % each module it builds gives the very bits of its CMake-built twin on the
 % valid calls of valid_calls.m.  It creates a missing output folder, prints
-% the addpath line with the folder's absolute path, and leaves CXXFLAGS as
-% it found it.
+% the addpath line with the folder's absolute path, and leaves the
+% compiler flag variables as it found them.
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', '..', 'toolbox'));
 calls = valid_calls();
@@ -14,9 +14,17 @@ end
 
 top = tempname();
 outdir = fullfile(top, 'not', 'yet');
-setenv('CXXFLAGS', '-DUSER_FLAGS');
+% The variables through which mkoctfile takes compiler flags, as a user
+% may have set them.
+flag_variables = {'CXXFLAGS', 'XTRA_CXXFLAGS', 'CPPFLAGS', 'LDFLAGS', 'OCT_LINK_OPTS', 'CFLAGS', 'XTRA_CFLAGS'};
+for k = 1:numel(flag_variables)
+  setenv(flag_variables{k}, ['-DUSER_' flag_variables{k}]);
+end
 log = evalc('built = build_chain_modules(outdir);');
-assert(strcmp(getenv('CXXFLAGS'), '-DUSER_FLAGS'), getenv('CXXFLAGS'));
+for k = 1:numel(flag_variables)
+  assert(strcmp(getenv(flag_variables{k}), ['-DUSER_' flag_variables{k}]), '%s: %s', ...
+         flag_variables{k}, getenv(flag_variables{k}));
+end
 assert(strcmp(built, outdir) && exist(outdir, 'dir') == 7);
 assert(~isempty(strfind(log, sprintf('addpath(''%s'');', outdir))), log);
 addpath(outdir);
