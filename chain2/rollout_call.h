@@ -28,7 +28,7 @@ struct RolloutCall {
   static constexpr const char* const kInputs[kSlots] = {
       "state", "torques",  "T",      "masses", "lengths", "inertias",
       "g",     "damping", "dt",     "limits", "gains"};
-  static constexpr const char* const kOutputs[] = {"out", nullptr};
+  static constexpr const char* const kOutputs[] = {"y", nullptr};
   static constexpr const char* const kWarnings[] = {"noSubsteps", nullptr};
 
   struct Checked {
