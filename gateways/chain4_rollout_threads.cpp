@@ -1,14 +1,21 @@
-// [out, threads] = chain4_rollout_threads(states, torques, T, masses, lengths, inertias, g,
-//                                         damping, dt, threads)
+// [out, threads, sincos] = chain4_rollout_threads(states, torques, T, masses, lengths,
+//                                                 inertias, g, damping, dt, threads)
 //
 // chain4_rollout_many's batch on several threads of this call, with the
 // bytes of one chain4_rollout_many call.  threads omitted or []: the CPUs
 // this process may use.  The second output is the number of threads the
-// call ran (never more than its lane groups).  Only this thread touches
+// call ran (never more than its lane groups); the third what decides the
+// bits of sines and cosines in this process: the exact sine/cosine's
+// variant (1 fma, 2 baseline, 3 the library's own call) and the C library's
+// version, major and minor (0 0 when not glibc).  Only this thread touches
 // the host: the others only compute, and every one is joined before the
 // call returns or raises.
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include "chain4/rollout_many_plan.h"
+#include "common/exact_sincos.h"
 #include "chain4/rollout_many_threads.h"
 #include "platform/host_cpus.h"
 #include "platform/host_interrupt.h"
@@ -19,9 +26,25 @@ enum { kStates, kTorques, kT, kMasses, kLengths, kInertias, kG, kDamping, kDt, k
 static const char* const kInputs[] = {"states",   "torques", "T",       "masses", "lengths",
                                       "inertias", "g",       "damping", "dt",     "threads"};
 
+// The variant and the C library's version, for the third output.
+static void sincosBuild(double* report) {
+  const exact_sincos::Variant v = exact_sincos::chosenVariant();
+  report[0] = v == exact_sincos::Variant::fma ? 1 : v == exact_sincos::Variant::baseline ? 2 : 3;
+  report[1] = report[2] = 0;
+#ifdef _CS_GNU_LIBC_VERSION
+  char text[64];
+  int major = 0, minor = 0;
+  if (confstr(_CS_GNU_LIBC_VERSION, text, sizeof text) > 0 &&
+      sscanf(text, "glibc %d.%d", &major, &minor) == 2) {
+    report[1] = major;
+    report[2] = minor;
+  }
+#endif
+}
+
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const platform::GatewayCall call("chain4_rollout_threads", kInputs, nlhs, nrhs, prhs);
-  call.checkCounts(2, kThreads);
+  call.checkCounts(3, kThreads);
   call.requireReal(kStates);
   const size_t samples =
       call.columns(kStates, chain4::kMaxSamples,
@@ -78,6 +101,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   if (nlhs > 1) {
     plhs[1] = platform::createUninitializedRealMatrix(1, 1);
     mxGetPr(plhs[1])[0] = ranges;
+  }
+  if (nlhs > 2) {
+    plhs[2] = platform::createUninitializedRealMatrix(1, 3);
+    sincosBuild(mxGetPr(plhs[2]));
   }
   if (!chain4::rolloutManyThreads(path, threads, plan.samples, states, torques, plan.nsteps,
                                   plan.accelerationMode, dt, p, mxGetPr(plhs[0]),

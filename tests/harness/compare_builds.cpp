@@ -287,7 +287,7 @@ Call chain4RolloutMany(Rng& r) {
 // The same batches, on 1 to 9 threads or as many as this process may use.
 Call chain4RolloutThreads(Rng& r) {
   Call c = chain4RolloutMany(r);
-  c.nlhs = r.range(0, 2);
+  c.nlhs = r.range(0, 3);
   if (r.chance(0.2)) return c;
   c.inputs.push_back(r.chance(0.2) ? realMatrix(0, 0) : scalarInput(r, Mix{0}, 0, 0));
   if (mxGetNumberOfElements(c.inputs.back().get()) > 0)

@@ -179,9 +179,9 @@ inline const std::vector<ModuleDescription>& all() {
       {"chain4_rollout_threads",
        {"states", "torques", "T", "masses", "lengths", "inertias", "g", "damping", "dt",
         "threads"},
-       {"out", "threads"},
+       {"out", "threads", "sincos"},
        [](const Inputs& in, int k) {
-         if (k == 1) return Shape{1, 1};
+         if (k > 0) return Shape{1, k == 1 ? 1u : 3u};
          const size_t perSample = common::rolloutAccelerationMode(in[2].first) ? 4 : 12;
          return Shape{perSample * in[0].cols, 1};
        },

@@ -12,8 +12,14 @@ function varargout = chain4_rollout_threads(varargin)
 %             this process may use (its affinity mask, e.g. taskset, and
 %             a cgroup CPU quota where one is set).  A call never runs
 %             more threads than it has lane groups of samples.
-%   [out, used] = CHAIN4_ROLLOUT_THREADS(...) also returns the number of
-%   threads the call ran.
+%   [out, used, sincos] = CHAIN4_ROLLOUT_THREADS(...) also returns the
+%   number of threads the call ran and what decides the bits of every sine
+%   and cosine in this process: sincos = [variant, major, minor], the exact
+%   sine/cosine's variant (1: the C library's FMA build, 2: its baseline
+%   build, 3: neither could be matched, so every lane calls the library)
+%   and the C library's version (glibc major.minor; 0 0 for another
+%   library).  Two processes with the same sincos (and machine type) give
+%   the same bits.
 %
 %   The inputs are checked as CHAIN4_ROLLOUT_MANY checks them, with this
 %   function's name in the identifiers (chain4_rollout_threads:notDouble,
@@ -64,8 +70,9 @@ end
 %!                num2hex(chain4_rollout_many(S, V, 0.05, p{:}, 0.01))));
 %! assert(size(chain4_rollout_threads(zeros(8, 3, 0), zeros(4, 0), 0.05, p{:}, 0.01, 4)), [0 1]);
 %!test
-%! [~, used] = chain4_rollout_threads(X(:, 1:3), U(:, 1:3), 0.05, p{:}, 0.01, 8);
+%! [~, used, sincos] = chain4_rollout_threads(X(:, 1:3), U(:, 1:3), 0.05, p{:}, 0.01, 8);
 %! assert(used, 1);
+%! assert(any(sincos(1) == [1 2 3]) && sincos(2) >= 2);
 %!error id=chain4_rollout_threads:threadCount chain4_rollout_threads(X, U, 0.05, p{:}, 0.01, 0)
 %!error id=chain4_rollout_threads:threadCount chain4_rollout_threads(X, U, 0.05, p{:}, 0.01, 2.5)
 %!error id=chain4_rollout_threads:threadCount chain4_rollout_threads(X, U, 0.05, p{:}, 0.01, NaN)
