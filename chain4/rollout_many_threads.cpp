@@ -35,16 +35,20 @@ int lanePathWidth(LanePath path) {
   return 1;
 }
 
-int rolloutRangeCount(LanePath path, int samples, int threads) {
-  const int groups = samples > 0 ? samples / lanePathWidth(path) : 0;
-  const int ranges = threads < groups ? threads : groups;
-  return ranges < 1 ? 1 : ranges;
+int rolloutRangeCount(LanePath path, int samples, int nsteps, int threads, long minUnits) {
+  const long long groups = samples > 0 ? samples / lanePathWidth(path) : 0;
+  const long long units = static_cast<long long>(samples > 0 ? samples : 0) *
+                          (nsteps > 1 ? nsteps : 1);
+  long long ranges = threads < groups ? threads : groups;
+  if (minUnits > 0 && units / minUnits < ranges) ranges = units / minUnits;
+  return ranges < 1 ? 1 : static_cast<int>(ranges);
 }
 
-int rolloutRanges(LanePath path, int samples, int threads, int* starts) {
+int rolloutRanges(LanePath path, int samples, int nsteps, int threads, int* starts,
+                  long minUnits) {
   const long long width = lanePathWidth(path);
   const long long groups = samples > 0 ? samples / width : 0;
-  const long long ranges = rolloutRangeCount(path, samples, threads);
+  const long long ranges = rolloutRangeCount(path, samples, nsteps, threads, minUnits);
   for (long long k = 0; k < ranges; ++k)
     starts[k] = static_cast<int>(width * (groups * k / ranges));
   starts[ranges] = samples > 0 ? samples : 0;
@@ -144,7 +148,7 @@ void waitForThreads(Call& c, CallerPoll& poll, int pollMillis) {
 bool rolloutManyThreads(LanePath path, int threads, int samples, const double* states,
                         const double* torques, int nsteps, bool accelerationMode, double dt,
                         const ChainParameters& p, double* out, common::InterruptPoll poll,
-                        int pollMillis) {
+                        int pollMillis, long minUnits) {
   // Read here, once, before any other thread runs.
   if (!lanePathRuns(path)) path = LanePath::scalar;
   exact_sincos::chosenVariant();
@@ -153,7 +157,8 @@ bool rolloutManyThreads(LanePath path, int threads, int samples, const double* s
   if (threads < 1) threads = 1;
   int* starts = threads > 1 ? static_cast<int*>(malloc(sizeof(int) * (threads + 1))) : nullptr;
   Range* ranges = starts != nullptr ? static_cast<Range*>(malloc(sizeof(Range) * threads)) : nullptr;
-  const int count = ranges != nullptr ? rolloutRanges(path, samples, threads, starts) : 1;
+  const int count =
+      ranges != nullptr ? rolloutRanges(path, samples, nsteps, threads, starts, minUnits) : 1;
   if (count == 1) {
     free(ranges);
     free(starts);

@@ -18,22 +18,31 @@ constexpr int kMaxRolloutThreads = 1024;
 // Stack of each thread the call starts: the loops need a few kilobytes.
 constexpr unsigned long kRolloutThreadStackBytes = 512ul << 10;
 
+// Fewest units of work (sample sub-steps, or samples without sub-steps)
+// worth a thread: about 0.4 ms of work, some twenty times what starting and
+// joining a thread costs.
+constexpr long kMinRolloutUnitsPerThread = 32768;
+
 // Lane width of `path` (1 for the scalar loop).
 int lanePathWidth(LanePath path);
 
-// How `samples` are cut for `threads` threads on `path`: the number of
-// ranges (at most threads, at least 1), range k being samples
+// How `samples` of `nsteps` sub-steps are cut for `threads` threads on
+// `path`: the number of ranges (at most threads, at most one per lane
+// group and per minUnits units of work, at least 1), range k being samples
 // starts[k] .. starts[k + 1] - 1.  Every start is a multiple of the path's
 // width; the last range takes the samples beyond the last full group.
 // starts holds threads + 1 entries.
-int rolloutRanges(LanePath path, int samples, int threads, int* starts);
+int rolloutRanges(LanePath path, int samples, int nsteps, int threads, int* starts,
+                  long minUnits = kMinRolloutUnitsPerThread);
 
 // The number of ranges alone: the threads a call runs, the calling one
 // included.
-int rolloutRangeCount(LanePath path, int samples, int threads);
+int rolloutRangeCount(LanePath path, int samples, int nsteps, int threads,
+                      long minUnits = kMinRolloutUnitsPerThread);
 
-// rolloutMany on `path` over `threads` threads (1 to kMaxRolloutThreads):
-// the calling thread rolls the first range and starts one thread for each
+// rolloutMany on `path` over `threads` threads (1 to kMaxRolloutThreads;
+// fewer for a small batch, rolloutRangeCount): the calling thread rolls
+// the first range and starts one thread for each
 // other; every thread it starts is joined before this returns or unwinds.
 // Only the calling thread asks `poll`, between stretches of its own range
 // and, while it waits for the others, every pollMillis milliseconds; when
@@ -46,6 +55,6 @@ int rolloutRangeCount(LanePath path, int samples, int threads);
 bool rolloutManyThreads(LanePath path, int threads, int samples, const double* states,
                         const double* torques, int nsteps, bool accelerationMode, double dt,
                         const ChainParameters& p, double* out, common::InterruptPoll poll,
-                        int pollMillis = 5);
+                        int pollMillis = 5, long minUnits = kMinRolloutUnitsPerThread);
 
 }  // namespace chain4

@@ -80,7 +80,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
       chain4::planRolloutMany(samples, mxGetNumberOfElements(prhs[kStates]),
                               mxGetNumberOfElements(prhs[kTorques]), T, dt);
   const chain4::LanePath path = chain4::fastestLanePath();
-  const int ranges = chain4::rolloutRangeCount(path, plan.samples, threads);
+  const int ranges = chain4::rolloutRangeCount(path, plan.samples, plan.nsteps, threads);
   // What the call adds: its output (and the host's copy of it) and the
   // stacks of the threads it starts; the inputs are held already.
   plan.workingSet.scratchBytes =

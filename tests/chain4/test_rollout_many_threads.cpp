@@ -75,9 +75,10 @@ TEST(RolloutManyThreads, EveryByteOfOneCall) {
                                         mode.acceleration, 0.01, kChain, one.data()));
         for (int w : threadCounts) {
           std::vector<double> got(values + 1, 7.0);
+          // Every thread count taken, however little the work.
           ASSERT_TRUE(chain4::rolloutManyThreads(path, w, n, s.states.data(), s.torques.data(),
                                                  mode.nsteps, mode.acceleration, 0.01, kChain,
-                                                 got.data(), nullptr));
+                                                 got.data(), nullptr, 5, 1));
           EXPECT_TRUE(sameBits(got, one)) << chain4::lanePathName(path) << " N = " << n
                                           << " W = " << w << " nsteps " << mode.nsteps;
         }
@@ -87,16 +88,18 @@ TEST(RolloutManyThreads, EveryByteOfOneCall) {
 }
 
 // Ranges of whole lane groups, the tail in the last, never more ranges
-// than groups.
+// than groups, nor than the work is worth.
 TEST(RolloutManyThreads, RangesOfWholeGroups) {
   for (LanePath path : pathsHere()) {
     const int width = chain4::lanePathWidth(path);
-    for (int n : {0, 1, 8, 9, 100, 4000}) {
+    for (int n : {0, 1, 8, 9, 100, 4000, 100000}) {
       for (int w : {1, 2, 4, 7, 15, 1024}) {
         std::vector<int> starts(w + 1, -1);
-        const int count = chain4::rolloutRanges(path, n, w, starts.data());
+        const int count = chain4::rolloutRanges(path, n, 1, w, starts.data(), 1);
         const int groups = n / width;
         EXPECT_EQ(count, std::max(1, std::min(w, groups))) << n << " " << w;
+        EXPECT_EQ(chain4::rolloutRangeCount(path, n, 50, w),
+                  std::max(1, std::min({w, groups, n * 50 / 32768})));
         EXPECT_EQ(starts[0], 0);
         EXPECT_EQ(starts[count], n);
         for (int k = 1; k < count; ++k) {

@@ -7,6 +7,8 @@ p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
 rand('seed', 3); randn('seed', 3);
 X = [0.3 1 0.2 2 0.1 3 -0.4 4]' + 0.3 * randn(8, 37); U = 5 * randn(4, 37);
 X(2, 9) = NaN; X(1, 30) = -NaN;
+% A batch worth many threads (a thread takes at least 32768 sample sub-steps).
+B = repmat(X, 1, 541); V = repmat(U, 1, 541);
 
 % {states, torques, T, dt, workers}: state and acceleration mode, uneven
 % ranges, more workers than samples, one worker, the CPUs of the process,
@@ -14,6 +16,9 @@ X(2, 9) = NaN; X(1, 30) = -NaN;
 % from the leading elements, 8 per sample, N = 3 columns) and N-D states.
 cases = {
   {X, U, 0.2, 0.01, 3}
+  {B, V, 0.05, 0.001, 7}
+  {B, V, 1, 0.02, 15}
+  {B(:, 1:20001), V(:, 1:20001), 0.05, 0.001, []}
   {X, U, 1, 0.25, 2}
   {X, U, 0.2, 0.01, 20}
   {X, U, 0.2, 0.01, 1}

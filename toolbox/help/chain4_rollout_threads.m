@@ -11,7 +11,9 @@ function varargout = chain4_rollout_threads(varargin)
 %   threads   a whole number from 1 to 1024; left out or []: the CPUs
 %             this process may use (its affinity mask, e.g. taskset, and
 %             a cgroup CPU quota where one is set).  A call never runs
-%             more threads than it has lane groups of samples.
+%             more threads than it has lane groups of samples, nor more
+%             than one per 32768 sample sub-steps (starting a thread
+%             costs some 20 microseconds).
 %   [out, used, sincos] = CHAIN4_ROLLOUT_THREADS(...) also returns the
 %   number of threads the call ran and what decides the bits of every sine
 %   and cosine in this process: sincos = [variant, major, minor], the exact
@@ -69,6 +71,12 @@ end
 %! assert(isequal(num2hex(chain4_rollout_threads(S, V, 0.05, p{:}, 0.01, 4)), ...
 %!                num2hex(chain4_rollout_many(S, V, 0.05, p{:}, 0.01))));
 %! assert(size(chain4_rollout_threads(zeros(8, 3, 0), zeros(4, 0), 0.05, p{:}, 0.01, 4)), [0 1]);
+%!test
+%! % A batch worth the threads takes them, in ranges of whole lane groups.
+%! B = repmat(X, 1, 200); V = repmat(U, 1, 200);
+%! [out, used] = chain4_rollout_threads(B, V, 0.05, p{:}, 0.001, 7);
+%! assert(used, 7);
+%! assert(isequal(num2hex(out), num2hex(chain4_rollout_many(B, V, 0.05, p{:}, 0.001))));
 %!test
 %! [~, used, sincos] = chain4_rollout_threads(X(:, 1:3), U(:, 1:3), 0.05, p{:}, 0.01, 8);
 %! assert(used, 1);
