@@ -4,6 +4,7 @@
 #include "chain4/rollout_many_threads.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -46,11 +47,23 @@ std::vector<LanePath> pathsHere() {
   return paths;
 }
 
-int threadsOfProcess() {
+int threadsListed() {
   int count = 0;
   if (DIR* d = opendir("/proc/self/task")) {
     while (dirent* e = readdir(d)) count += e->d_name[0] != '.';
     closedir(d);
+  }
+  return count;
+}
+
+// The threads of this process, once a thread that was joined has also left
+// /proc (the kernel lets a join return a moment before it reaps the
+// thread): up to a second for the count to come down to `expected`.
+int threadsOfProcess(int expected) {
+  int count = threadsListed();
+  for (int k = 0; k < 1000 && count > expected; ++k) {
+    usleep(1000);
+    count = threadsListed();
   }
   return count;
 }
@@ -132,20 +145,20 @@ TEST(RolloutManyThreads, StopsAndJoins) {
   const int n = 800;
   const Samples s(n, 5);
   std::vector<double> out(12 * n), one(12 * n), again(12 * n);
-  const int before = threadsOfProcess();
+  const int before = threadsListed();
   for (int polls : {0, 1, 5}) {
     StopAfter stop = {0, polls};
     EXPECT_FALSE(chain4::rolloutManyThreads(path, 8, n, s.states.data(), s.torques.data(),
                                             1 << 30, false, 1e-3, kChain, out.data(),
                                             {&stopAfter, &stop}, 1));
     EXPECT_EQ(stop.calls, polls + 1);
-    EXPECT_EQ(threadsOfProcess(), before);
+    EXPECT_EQ(threadsOfProcess(before), before);
     StopAfter boom = {0, polls};
     EXPECT_THROW(chain4::rolloutManyThreads(path, 8, n, s.states.data(), s.torques.data(),
                                             1 << 30, false, 1e-3, kChain, out.data(),
                                             {&throwAfter, &boom}, 1),
                  std::runtime_error);
-    EXPECT_EQ(threadsOfProcess(), before);
+    EXPECT_EQ(threadsOfProcess(before), before);
   }
   ASSERT_TRUE(chain4::rolloutMany(path, n, s.states.data(), s.torques.data(), 20, false, 1e-3,
                                   kChain, one.data()));

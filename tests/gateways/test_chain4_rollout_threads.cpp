@@ -2,6 +2,7 @@
 // the bytes of chain4_rollout_many's .mexa64 for batches that take many
 // threads, and Ctrl-C with every thread joined.
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -16,11 +17,23 @@
 
 namespace {
 
-int threadsOfProcess() {
+int threadsListed() {
   int count = 0;
   if (DIR* d = opendir("/proc/self/task")) {
     while (dirent* e = readdir(d)) count += e->d_name[0] != '.';
     closedir(d);
+  }
+  return count;
+}
+
+// The threads of this process, once a thread that was joined has also left
+// /proc (the kernel lets a join return a moment before it reaps the
+// thread): up to a second for the count to come down to `expected`.
+int threadsOfProcess(int expected) {
+  int count = threadsListed();
+  for (int k = 0; k < 1000 && count > expected; ++k) {
+    usleep(1000);
+    count = threadsListed();
   }
   return count;
 }
@@ -94,7 +107,7 @@ TEST(Chain4RolloutThreads, TheBytesOfOneCallOnManyThreads) {
 // thread joined.
 TEST(Chain4RolloutThreads, InterruptedWithEveryThreadJoined) {
   const MexModule threads("chain4_rollout_threads");
-  const int before = threadsOfProcess();
+  const int before = threadsListed();
   auto longBatch = [] {
     std::vector<Array> w;
     w.push_back(scalar(8));
@@ -107,7 +120,7 @@ TEST(Chain4RolloutThreads, InterruptedWithEveryThreadJoined) {
                             "chain4_rollout_threads:interrupted", "Ctrl-C"},
                            {"at the 40th poll", interruptAtQuery(40), 1,
                             "chain4_rollout_threads:interrupted", "no result"}});
-  EXPECT_EQ(threadsOfProcess(), before);
+  EXPECT_EQ(threadsOfProcess(before), before);
 }
 
 }  // namespace
