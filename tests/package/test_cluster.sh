@@ -124,12 +124,18 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
     rm -f /tmp/.octave-*.pid
     runuser -u "$user" -- env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$server" --no-auth \
       --octave-binary="$(command -v "$octave")"
-    for i in $(seq 50); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
+    for i in $(seq 100); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
     "$octave" --norc --no-history --no-window-system --eval "
       addpath(\"/mnt/chain/modules\"); addpath(\"/mnt/chain/toolbox\"); addpath(\"/mnt/chain/octave\");
       pkg load parallel
       p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
-      c = pconnect({\"localhost\"}, struct(\"use_tls\", false));
+      for i = 1:40              % the new server may take a moment to accept
+        try
+          c = pconnect({\"localhost\"}, struct(\"use_tls\", false)); break;
+        catch
+          pause(0.25);
+        end
+      end
       expect_error(@() chain4_rollout_parallel(ones(8, 40), ones(4, 40), 0.2, p{:}, 0.01, 2, c), ...
                    \"chain4_rollout_parallel:clusterBits\", \"baseline sine/cosine\");
       sclose(c);
