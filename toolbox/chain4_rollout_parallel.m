@@ -82,31 +82,19 @@ if nargin == 11
   end
 end
 args = varargin(1:9);
-if exist('OCTAVE_VERSION', 'builtin') == 0
-  out = batch(args, workers, connections);
-  return;
-end
-% Octave's own interrupt, outside the compiled call, cannot be caught by
-% try/catch; it does run the cleanup block, whose error takes its place.
-done = false;
-failure = [];
-unwind_protect
-  try
+try
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    % Octave's own interrupt, outside the compiled call, becomes the error
+    % too (a helper of its own: MATLAB does not parse unwind_protect).
+    out = interruptible(@() batch(args, workers, connections), @() interrupted(connections));
+  else
     out = batch(args, workers, connections);
-  catch e
-    failure = e;
   end
-  done = true;
-unwind_protect_cleanup
-  if ~done
+catch e
+  if strcmp(e.identifier, 'chain4_rollout_threads:interrupted')
     interrupted(connections);
   end
-end_unwind_protect
-if ~isempty(failure)
-  if strcmp(failure.identifier, 'chain4_rollout_threads:interrupted')
-    interrupted(connections);
-  end
-  rethrow(failure);
+  rethrow(e);
 end
 end
 
@@ -152,8 +140,11 @@ clear restore
 % N as the module takes it: every column, trailing dimensions included.
 sz = size(states);
 N = prod(sz(2:end));
-if isempty(workers)
-  workers = N;
+if isempty(workers) && ~isempty(connections)
+  workers = numel(connections) - 1;        % a chunk per server
+elseif isempty(workers)
+  pool = gcp('nocreate');
+  workers = pool.NumWorkers;
 end
 W = max(1, min(workers, N));
 % Chunk k is samples edges(k)+1..edges(k+1).
