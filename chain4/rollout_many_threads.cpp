@@ -13,9 +13,11 @@
 #include "common/exact_sincos.h"
 
 // Bound to the versions every x86-64 glibc has (2.34 only moved them from
-// libpthread into libc, at the same addresses), so that the module loads
-// on the older systems the other modules load on.
-#if defined(__x86_64__) && defined(__GLIBC__)
+// libpthread into libc, at the same addresses), so that the MATLAB module
+// loads on the older systems the other modules load on.  An Octave module
+// runs on the system that built it, and its build may use LTO, which does
+// not carry such bindings.
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(MEX_HOST_OCTAVE)
 __asm__(".symver pthread_create,pthread_create@GLIBC_2.2.5");
 __asm__(".symver pthread_join,pthread_join@GLIBC_2.2.5");
 __asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@GLIBC_2.2.5");

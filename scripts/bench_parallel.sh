@@ -20,7 +20,7 @@ octave-cli --norc --no-history --no-window-system --eval "
   threads = unique([1 2 4 8 cores]);
   cases = {4000, 50, ceil(31 * $scale); 1e5, 100, ceil(11 * $scale); 1e6, 100, ceil(5 * $scale)};
   printf('| N x sub-steps | one call (ms) |');
-  printf(' %d threads |', threads); printf('\n|---|---|'); printf('---|', threads); printf('\n');
+  printf(' %d threads |', threads); printf('\n|---|---|%s\n', repmat('---|', 1, numel(threads)));
   for c = 1:size(cases, 1)
     [N, nsteps, rounds] = cases{c, :};
     dt = 0.002; T = nsteps * dt;
@@ -72,7 +72,7 @@ octave-cli --norc --no-history --no-window-system --eval "
     end
   end
   m = median(t);
-  printf('64 samples, one sub-step, 8 threads started: %+.1f us beyond one call (%.1f us)\n', 1e6 * (m(2) - m(1)), 1e6 * m(1));
+  printf('64 samples, one sub-step, 8 threads asked (too little work to start one): %+.1f us beyond one call (%.1f us)\n', 1e6 * (m(2) - m(1)), 1e6 * m(1));
   printf('speed-ups: median of one call / median of the threaded call, same rounds; %d cores\n', cores);
 " </dev/null
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

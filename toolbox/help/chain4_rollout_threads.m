@@ -96,5 +96,5 @@ end
 %! tic; four = chain4_rollout_threads(X, U, 0.1, p{:}, 0.001, 4); t4 = toc;
 %! printf('one call %.3f s, 4 threads %.3f s, same bytes: %d\n', t1, t4, isequal(num2hex(one), num2hex(four)));
 %! final = reshape(four, 12, N);
-%! figure; histogram_x = final(1, :); hist(histogram_x, 50);
+%! figure; hist(final(1, :), 50);
 %! xlabel('final q1 (rad)'); ylabel('samples'); title('final q1 of 200000 chains after 0.1 s');
