@@ -283,7 +283,7 @@ bool Call::workingSetFits(const common::WorkingSet& set, const char* whatFormat,
   va_start(args, whatFormat);
   vsnprintf(what, sizeof what, whatFormat, args);
   va_end(args);
-  char text[512];
+  char text[1024];
   common::describeShortfall(decision, what, text, sizeof text);
   return fail("tooLarge", "%s", text);
 }

@@ -66,7 +66,7 @@ struct Shape {
 
 struct Message {
   char id[128];
-  char text[512];
+  char text[1024];
 };
 
 // What a check gives the host: the warnings to issue, in order, and then

@@ -16,7 +16,7 @@ void requireWorkingSetFits(const char* module, const WorkingSet& set, const char
   va_start(args, whatFormat);
   vsnprintf(what, sizeof what, whatFormat, args);
   va_end(args);
-  char text[512];
+  char text[1024];
   common::describeShortfall(decision, what, text, sizeof text);
   raiseError(module, "tooLarge", "%s", text);
 }

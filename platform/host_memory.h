@@ -15,6 +15,7 @@ using common::bytesStillNeeded;
 using common::bytesTimes;
 using common::kMemoryCheckThresholdBytes;
 using common::MemoryBound;
+using common::pageTableBytes;
 using common::setMachineBytesForTesting;
 using common::setMemorySourcesRootForTesting;
 using common::tightestMemoryBound;

@@ -5,14 +5,16 @@
 # DESCRIBE_MODULES prints it) and the Octave valid calls
 # (OCTAVE_TESTS/valid_calls.m; skipped when OCTAVE_CLI is -).  Each must
 # describe every module and no other, and agree on the input and output
-# counts: every valid call gives exactly the module's inputs and asks for at
-# most its outputs.  Then the names of each module's call contract (as
-# DESCRIBE_MODULES prints them) against the other descriptions: the usage
-# line of its help file (toolbox/help/<name>.m) and of the README name the
-# contract's outputs and inputs in order, the help file names each warning
-# the contract gives (<name>:<mnemonic>) and tests no other (%!warning id=).
-# CHAIN_DESCRIPTIONS_ROOT, when set, is where toolbox/ and README.md are
-# read from (the test that this check catches a rename).
+# counts: every valid call gives the module's inputs (its optional last ones
+# may be left out) and asks for at most its outputs.  Then the names of each
+# module's call contract (as DESCRIBE_MODULES prints them) against the other
+# descriptions: the usage lines of its help file (toolbox/help/<name>.m) and
+# the README's, where it has one, name the contract's outputs and inputs in
+# order, the help
+# file names each warning the contract gives (<name>:<mnemonic>) and tests
+# no other (%!warning id=).  CHAIN_DESCRIPTIONS_ROOT, when set, is where
+# toolbox/ and README.md are read from (the test that this check catches a
+# rename).
 set -u
 describe=$1 octave=$2 octave_tests=$3
 root=${CHAIN_DESCRIPTIONS_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
@@ -49,9 +51,9 @@ if [ "$octave" != "-" ]; then
     status=1
   fi
   # Against the C++ table's counts.
-  awk 'NR == FNR { if ($1 == "module") { inputs[$2] = $3; outputs[$2] = $4 } next }
+  awk 'NR == FNR { if ($1 == "module") { inputs[$2] = $3; outputs[$2] = $4; fewest[$2] = $5 } next }
        $1 == "call" && ($2 in inputs) {
-         if ($3 != inputs[$2] || $4 > outputs[$2] || $4 < 1) {
+         if ($3 > inputs[$2] || $3 < fewest[$2] || $4 > outputs[$2] || $4 < 1) {
            printf "tests/octave/valid_calls.m: a call of %s with %d inputs and %d outputs; it takes %d and returns at most %d\n", $2, $3, $4, inputs[$2], outputs[$2]
            bad = 1
          }
@@ -77,14 +79,26 @@ for name in "$@"; do
     status=1
     continue
   fi
-  line=$(grep -m1 -iE "^%.*= *$name\(" "$help")
-  got=$(usage_names "$line" "$name")
+  # Of the help's usage lines ("out = NAME(...)", "[a, b] = NAME(...)"),
+  # the one with the most outputs names them all, and the first that lists
+  # its inputs (not "...") names those.
+  help_outputs="" help_inputs=""
+  while IFS= read -r line; do
+    got=$(usage_names "$line" "$name")
+    out=${got% | *} inp=${got#* | }
+    [ "$(wc -w <<<"$out")" -gt "$(wc -w <<<"$help_outputs")" ] && help_outputs=$out
+    [ -z "$help_inputs" ] && [ "$inp" != "..." ] && help_inputs=$inp
+  done < <(grep -iE "^%[[:space:]]+(\[[^]]*\]|[a-z_][a-z0-9_]*)[[:space:]]*=[[:space:]]*$name\(" "$help")
+  got="$help_outputs | $help_inputs"
   [ "$got" = "$contract" ] ||
-    { echo "toolbox/help/$name.m: the usage line gives '$got'; the contract '$contract'"; status=1; }
+    { echo "toolbox/help/$name.m: the usage lines give '$got'; the contract '$contract'"; status=1; }
+  # The README's usage line, where it has one.
   line=$(grep -m1 -E "^\`.*= *$name\(" "$root/README.md")
-  got=$(usage_names "$line" "$name")
-  [ "$got" = "$contract" ] ||
-    { echo "README.md: the usage line of $name gives '$got'; the contract '$contract'"; status=1; }
+  if [ -n "$line" ]; then
+    got=$(usage_names "$line" "$name")
+    [ "$got" = "$contract" ] ||
+      { echo "README.md: the usage line of $name gives '$got'; the contract '$contract'"; status=1; }
+  fi
   for w in $warnings; do
     grep -q "$name:$w" "$help" ||
       { echo "toolbox/help/$name.m: no word of the warning $name:$w"; status=1; }

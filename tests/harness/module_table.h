@@ -25,6 +25,7 @@
 #include "chain2/rollout_call.h"
 #include "chain4/dynamics_terms_call.h"
 #include "chain4/rollout_many_call.h"
+#include "chain4/rollout_threads_call.h"
 #include "common/rollout_schedule.h"
 #include "platform/mex_api.h"
 
@@ -67,8 +68,11 @@ struct ModuleDescription {
   // ... and those a successful call issues, in order.
   std::vector<std::string> (*dueWarnings)(const Inputs& in);
   std::vector<Value> validCall;
+  // How many of the last inputs a call may leave out.
+  int optionalInputs = 0;
 
   int inputCount() const { return static_cast<int>(inputs.size()); }
+  int minInputCount() const { return inputCount() - optionalInputs; }
   int outputCount() const { return static_cast<int>(outputs.size()); }
 };
 
@@ -96,8 +100,8 @@ inline std::vector<std::string> chain2RolloutWarnings(const Inputs& in) {
 }
 
 // A batch whose row count decides nothing is read as columns of 8 and 4.
-inline std::vector<std::string> chain4RolloutWarnings(const Inputs& in) {
-  using C = chain4::RolloutManyCall;
+template <class C>
+std::vector<std::string> chain4RolloutWarnings(const Inputs& in) {
   std::vector<std::string> due;
   if (in[C::kStates].elements > 0 && in[C::kStates].rows != 8) due.push_back("stateRows");
   if (in[C::kTorques].elements > 0 && in[C::kTorques].rows != 4) due.push_back("torqueRows");
@@ -132,14 +136,15 @@ inline Shape shape(contract::Shape s) { return {s.rows, s.cols}; }
 template <class C>
 ModuleDescription describe(Shape (*outputShape)(const Inputs&, int),
                            std::vector<std::string> (*dueWarnings)(const Inputs&),
-                           std::vector<Value> validCall) {
+                           std::vector<Value> validCall, int optionalInputs = 0) {
   return {C::kModule,
           std::vector<const char*>(C::kInputs, C::kInputs + C::kSlots),
           names(C::kOutputs),
           outputShape,
           names(C::kWarnings),
           dueWarnings,
-          std::move(validCall)};
+          std::move(validCall),
+          optionalInputs};
 }
 
 }  // namespace detail
@@ -164,7 +169,7 @@ inline const std::vector<ModuleDescription>& all() {
                                         in[C::kDt].first),
                 k));
           },
-          detail::chain4RolloutWarnings,
+          detail::chain4RolloutWarnings<chain4::RolloutManyCall>,
           {filled(8, 3, 0.5), filled(4, 3, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
            row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1)}),
       describe<chain2::LinearizeCall>(
@@ -200,6 +205,21 @@ inline const std::vector<ModuleDescription>& all() {
            col({2.3, -1.7, 0.61}), num(25.3), num(6.1),
            {3, 4, {3.1, 0.4, -2.8, -2.2, 5.5, 0.6, 0.9, -1.3, 4.4, NAN, NAN, NAN}},
            col({1.7, -0.9, 2.3}), num(1.1), num(0.021), num(6)}),
+      // The batch on threads: 17 samples (two lane groups of 8 and one
+      // left over) on 2 threads; the thread count may be left out.
+      describe<chain4::RolloutThreadsCall>(
+          [](const Inputs& in, int k) {
+            using C = chain4::RolloutThreadsCall;
+            return shape(C::outputShape(
+                chain4::planRolloutMany(in[C::kStates].cols, in[C::kStates].elements,
+                                        in[C::kTorques].elements, in[C::kT].first,
+                                        in[C::kDt].first),
+                k));
+          },
+          detail::chain4RolloutWarnings<chain4::RolloutThreadsCall>,
+          {filled(8, 17, 0.5), filled(4, 17, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
+           row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1), num(2)},
+          chain4::RolloutThreadsCall::kOptionalInputs),
   };
   return table;
 }
