@@ -60,9 +60,10 @@ if [ "$octave" != "-" ]; then
        }
        END { exit bad }' <(echo "$table") <(echo "$calls") || status=1
 fi
-# "[a, b] = name(x, y)" or "a = name(x, y)" as "a b | x y".
+# "[a, b] = name(x, y)" or "a = name(x, y)" as "a b | x y"; what follows
+# the call's closing parenthesis is not looked at.
 usage_names() {
-  sed -E 's/^[^[a-zA-Z]*//; s/[][(),=`]/ /g; s/ +/ /g' <<<"$1" |
+  sed -E 's/^[^[a-zA-Z]*//; s/\).*//; s/[][(),=`]/ /g; s/ +/ /g' <<<"$1" |
     awk -v n="$2" '{ out = ""; inp = ""; seen = 0
       for (i = 1; i <= NF; i++) { if (tolower($i) == n) { seen = 1; continue }
         if (seen) inp = inp " " $i; else out = out " " $i }
