@@ -8,7 +8,6 @@
 #include <math.h>
 
 #include "chain4/chain4.h"
-#include "chain4/rollout_many_plan.h"
 #include "chain4/solve.h"
 #include "common/interrupt_poll.h"
 
@@ -18,8 +17,9 @@ namespace chain4 {
 // sub-steps of length dt under constant torques.
 //   states:   8 values per sample, q1, qd1, q2, qd2, q3, qd3, q4, qd4
 //   torques:  4 values per sample
-//   out:      one block per sample, laid out as rolloutBlockValues says
-//             (chain4/rollout_many_plan.h).
+//   out:      4 values per sample in acceleration mode (qdd of the last
+//             sub-step), else 12: the final state, then the passive torques
+//             -h of the last sub-step (evaluated at its starting state).
 // theta1 = pi + q1 is carried across the sub-steps and q1 = theta1 - pi
 // written at the end.  With nsteps <= 0 nothing is evaluated: the state
 // comes back through pi + q1 - pi and the never-computed accelerations and
@@ -73,10 +73,10 @@ __attribute__((noinline)) inline bool rolloutMany(int samples, const double* sta
     }
 
     if (accelerationMode) {
-      double* block = out + rolloutBlockValues(true) * j;
+      double* block = out + 4 * j;
       for (int k = 0; k < 4; ++k) block[k] = qdd[k];
     } else {
-      double* block = out + rolloutBlockValues(false) * j;
+      double* block = out + 12 * j;
       block[0] = theta1 - kPi;
       block[1] = qd[0];
       block[2] = q2;

@@ -23,7 +23,6 @@
 #endif
 
 #include "chain4/rollout_many_lane_entries.h"
-#include "chain4/rollout_many_plan.h"
 
 #if CHAIN_X86_64
 CHAIN_TARGET_PUSH(CHAIN4_LANE_TARGET)
@@ -129,10 +128,8 @@ CHAIN4_LANE_KERNEL bool rolloutFlight(SinCos sinCos, int first, const double* st
     const int base = first + g * W;
     if (accelerationMode) {
       for (int k = 0; k < 4; ++k) store(sine[g][k], qdd[g][k]);
-      for (int i = 0; i < W; ++i) {
-        double* block = out + rolloutBlockValues(true) * (base + i);
-        for (int k = 0; k < 4; ++k) block[k] = sine[g][k][i];
-      }
+      for (int i = 0; i < W; ++i)
+        for (int k = 0; k < 4; ++k) out[4 * (base + i) + k] = sine[g][k][i];
     } else {
       store(angle[g][0], theta1[g] - common::kPi);
       store(angle[g][1], q2[g]);
@@ -143,7 +140,7 @@ CHAIN4_LANE_KERNEL bool rolloutFlight(SinCos sinCos, int first, const double* st
         store(sine[g][k], passive[g][k]);
       }
       for (int i = 0; i < W; ++i) {
-        double* block = out + rolloutBlockValues(false) * (base + i);
+        double* block = out + 12 * (base + i);
         for (int k = 0; k < 4; ++k) {
           block[2 * k] = angle[g][k][i];
           block[2 * k + 1] = rate[g][k][i];

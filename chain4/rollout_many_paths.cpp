@@ -5,7 +5,6 @@
 
 #include "chain4/rollout_many.h"
 #include "chain4/rollout_many_lane_entries.h"
-#include "chain4/rollout_many_plan.h"
 #include "common/exact_sincos.h"
 
 namespace chain4 {
@@ -73,7 +72,7 @@ bool rolloutMany(LanePath path, int samples, const double* states, const double*
   const int width = isa.width;
   // Without a sub-step there is nothing to advance in lanes.
   const int groups = width > 1 && samples > 0 && nsteps > 0 ? samples / width : 0;
-  const int block = rolloutBlockValues(accelerationMode);
+  const int block = accelerationMode ? 4 : 12;
   // One count of work for the lanes and the scalar loop alike.
   common::InterruptBudget budget(interrupted);
   if (groups > 0) {

@@ -17,13 +17,6 @@ namespace chain4 {
 // 32-bit signed int.  A host refuses wider states before it plans.
 constexpr size_t kMaxSamples = 2147483647 / 12;
 
-// The block of one sample in the output column: its final q1, qd1, ...,
-// qd4 and then the passive torques -h1 .. -h4 at the start of the last
-// sub-step (12 values, state mode), or qdd1 .. qdd4 of the last sub-step
-// (4 values, acceleration mode).  Every loop writes and every host reads
-// this layout.
-constexpr int rolloutBlockValues(bool accelerationMode) { return accelerationMode ? 4 : 12; }
-
 struct RolloutManyPlan {
   int samples;            // N, the columns of the states
   int nsteps;             // round(T / dt); 0 or below: no sub-step runs
@@ -43,7 +36,7 @@ inline RolloutManyPlan planRolloutMany(size_t samples, size_t stateValues, size_
   plan.samples = static_cast<int>(samples);
   plan.nsteps = common::rolloutStepCount(T, dt);
   plan.accelerationMode = common::rolloutAccelerationMode(T);
-  plan.outputValues = rolloutBlockValues(plan.accelerationMode) * plan.samples;
+  plan.outputValues = (plan.accelerationMode ? 4 : 12) * plan.samples;
   plan.workingSet.inputBytes =
       common::bytesTimes(common::bytesPlus(stateValues, torqueValues), sizeof(double));
   plan.workingSet.outputBytes =

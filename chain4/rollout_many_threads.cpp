@@ -10,7 +10,6 @@
 
 #include <atomic>
 
-#include "chain4/rollout_many_plan.h"
 #include "common/exact_sincos.h"
 
 // Bound to the versions every x86-64 glibc has (2.34 only moved them from
@@ -178,7 +177,7 @@ bool rolloutManyThreads(LanePath path, int threads, int samples, const double* s
   c.dt = dt;
   c.p = &p;
   c.out = out;
-  c.block = rolloutBlockValues(accelerationMode);
+  c.block = accelerationMode ? 4 : 12;
   c.running = 0;
   c.cancel.store(false);
   pthread_mutex_init(&c.mutex, nullptr);
