@@ -19,7 +19,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
   if (module == nullptr)
     mexErrMsgIdAndTxt("bench_empty:undescribed",
                       "%s has no description in tests/harness/module_table.h.", EMPTY_MODULE);
-  if (nrhs != module->inputCount())
+  if (nrhs < module->minInputCount() || nrhs > module->inputCount())
     mexErrMsgIdAndTxt("bench_empty:nrhs", "%s takes %d inputs; got %d.", EMPTY_MODULE,
                       module->inputCount(), nrhs);
   static std::vector<module_table::Shape> shapes;

@@ -100,12 +100,14 @@ bool meminfoBytes(const char* text, const char* key, size_t* bytes) {
 }
 
 void consider(MemoryBound* tightest, MemoryBound::Kind kind, size_t bytes, size_t limit,
-              size_t inUse, const char* group = nullptr, size_t groupLength = 0) {
+              size_t inUse, const char* group = nullptr, size_t groupLength = 0,
+              size_t reclaimable = 0) {
   if (bytes >= tightest->bytes && tightest->kind != MemoryBound::kNone) return;
   tightest->kind = kind;
   tightest->bytes = bytes;
   tightest->limit = limit;
   tightest->inUse = inUse;
+  tightest->reclaimable = reclaimable;
   tightest->group[0] = '\0';
   if (group != nullptr) {
     if (groupLength >= sizeof tightest->group) {
@@ -121,6 +123,21 @@ void consider(MemoryBound* tightest, MemoryBound::Kind kind, size_t bytes, size_
   }
 }
 
+// The value of "<key> " at the start of a line of a cgroup's memory.stat.
+bool statValue(const char* text, const char* key, size_t* value) {
+  const size_t keyLength = strlen(key);
+  for (const char* line = text; *line != '\0';) {
+    if (strncmp(line, key, keyLength) == 0 && line[keyLength] == ' ') {
+      const char* p = line + keyLength;
+      return parseCount(&p, value);
+    }
+    const char* next = strchr(line, '\n');
+    if (next == nullptr) break;
+    line = next + 1;
+  }
+  return false;
+}
+
 // The group at `path` (length `length`, starting with '/') and each of its
 // ancestors, in the hierarchy mounted at each of `mounts`: a level whose
 // files are missing (not this hierarchy, or a container that shows its own
@@ -130,6 +147,9 @@ void considerCgroup(MemoryBound* tightest, MemoryBound::Kind kind, const char* p
   const bool v2 = kind == MemoryBound::kCgroupV2;
   const char* limitFile = v2 ? "memory.max" : "memory.limit_in_bytes";
   const char* usageFile = v2 ? "memory.current" : "memory.usage_in_bytes";
+  // Inactive file cache is charged to the group and reclaimed before the
+  // group runs out: it counts as free.
+  const char* cacheKey = v2 ? "inactive_file" : "total_inactive_file";
   for (size_t m = 0; m < mountCount; ++m) {
     size_t level = length;
     while (level > 0 && path[level - 1] == '/') --level;  // "/" itself: the root
@@ -144,8 +164,16 @@ void considerCgroup(MemoryBound* tightest, MemoryBound::Kind kind, const char* p
         snprintf(file, sizeof file, "%s%.*s/%s", mounts[m], static_cast<int>(level), path,
                  usageFile);
         if (readCountFile(file, &usage)) {
-          consider(tightest, kind, subtractOrZero(limit, usage), limit, usage, path,
-                   level == 0 ? 1 : level);
+          char stat[8192];
+          size_t cache = 0;
+          snprintf(file, sizeof file, "%s%.*s/memory.stat", mounts[m], static_cast<int>(level),
+                   path);
+          if (readSource(file, stat, sizeof stat) && statValue(stat, cacheKey, &cache) &&
+              cache > usage) {
+            cache = usage;
+          }
+          consider(tightest, kind, bytesPlus(subtractOrZero(limit, usage), cache), limit,
+                   usage, path, level == 0 ? 1 : level, cache);
         }
       }
       if (level == 0) break;
@@ -241,6 +269,7 @@ MemoryBound tightestMemoryBound() {
   tightest.bytes = SIZE_MAX;
   tightest.limit = 0;
   tightest.inUse = 0;
+  tightest.reclaimable = 0;
   tightest.group[0] = '\0';
   char text[8192];
   size_t available, swapFree;
@@ -285,12 +314,14 @@ void describeBound(const MemoryBound& b, char* text, size_t capacity) {
     case MemoryBound::kCgroupV2:
       snprintf(text, capacity,
                "the memory cgroup %s leaves %zu bytes (memory.max %zu, memory.current %zu "
-               "bytes)", b.group, b.bytes, b.limit, b.inUse);
+               "bytes, %zu of them inactive file cache)", b.group, b.bytes, b.limit, b.inUse,
+               b.reclaimable);
       break;
     case MemoryBound::kCgroupV1:
       snprintf(text, capacity,
                "the memory cgroup %s leaves %zu bytes (memory.limit_in_bytes %zu, "
-               "memory.usage_in_bytes %zu bytes)", b.group, b.bytes, b.limit, b.inUse);
+               "memory.usage_in_bytes %zu bytes, %zu of them inactive file cache)", b.group,
+               b.bytes, b.limit, b.inUse, b.reclaimable);
       break;
     case MemoryBound::kAddressSpace:
       snprintf(text, capacity,
@@ -315,15 +346,23 @@ void describeBound(const MemoryBound& b, char* text, size_t capacity) {
 
 }  // namespace
 
+size_t pageTableBytes(size_t bytes) {
+  return bytesPlus(bytes / 512, size_t{64} << 10);
+}
+
 void requireWorkingSetFits(const char* module, const WorkingSet& set, const char* whatFormat,
                            ...) {
   const size_t total = workingSetBytes(set, kHostCopiesOutputs);
-  const size_t still = bytesStillNeeded(set, kHostCopiesOutputs);
+  const size_t fresh = bytesStillNeeded(set, kHostCopiesOutputs);
+  // The machine of the tests counts arrays alone; a real one the page
+  // tables of the fresh memory too.
+  const size_t still =
+      machineBytesOverride != 0 ? fresh : bytesPlus(fresh, pageTableBytes(fresh));
   MemoryBound bound;
   if (machineBytesOverride != 0) {
     if (total <= machineBytesOverride) return;
   } else {
-    if (still <= kMemoryCheckThresholdBytes) return;
+    if (fresh <= kMemoryCheckThresholdBytes) return;
     bound = tightestMemoryBound();
     if (still != SIZE_MAX && still <= bound.bytes) return;
   }
@@ -350,8 +389,9 @@ void requireWorkingSetFits(const char* module, const WorkingSet& set, const char
     raiseError(module, "tooLarge", "%s needs 2^64 bytes or more%s; %s.", what, copied, limit);
   }
   raiseError(module, "tooLarge",
-             "%s needs %zu bytes, %zu of them beyond its inputs%s; %s: %zu bytes short.", what,
-             total, still, copied, limit, still - bound.bytes);
+             "%s needs %zu bytes, %zu of them beyond its inputs%s, and %zu bytes of page "
+             "tables; %s: %zu bytes short.",
+             what, total, fresh, copied, still - fresh, limit, still - bound.bytes);
 }
 
 }  // namespace platform

@@ -11,7 +11,10 @@
 //     own group and every ancestor up to the root of the hierarchy): the
 //     limit minus the usage, memory.max - memory.current (v2, under
 //     /sys/fs/cgroup or /sys/fs/cgroup/unified) or memory.limit_in_bytes -
-//     memory.usage_in_bytes (v1, under /sys/fs/cgroup/memory);
+//     memory.usage_in_bytes (v1, under /sys/fs/cgroup/memory), plus the
+//     group's inactive file cache (memory.stat: inactive_file in v2,
+//     total_inactive_file in v1), which is charged to the group and which
+//     the kernel reclaims before it runs out;
 //   - the address-space limit RLIMIT_AS minus the mapped size, and the data
 //     limit RLIMIT_DATA minus the data mappings (/proc/self/statm, fields 1
 //     and 6, in pages).
@@ -19,7 +22,9 @@
 // and goes); one that cannot be read or parsed is left out, the others
 // still count.  The inputs are already held by the host, so they are part
 // of what is in use: the call still needs only the rest of its working set
-// (outputs, the host's copies of them, scratch), and that is what must fit.
+// (outputs, the host's copies of them, scratch) and the page tables the
+// kernel makes for that fresh memory (pageTableBytes, charged to the
+// cgroup like the memory itself), and that is what must fit.
 //
 // Byte counts saturate at SIZE_MAX (common/working_set.h).  Each module's
 // working set is stated by its call plan (chain4/rollout_many_plan.h,
@@ -52,6 +57,11 @@ size_t workingSetBytes(const WorkingSet& set, bool hostCopiesOutputs);
 // the inputs.  Saturates at SIZE_MAX.
 size_t bytesStillNeeded(const WorkingSet& set, bool hostCopiesOutputs);
 
+// The page tables of `bytes` of fresh memory, with room to spare: 8 bytes
+// a 4 KiB page (one 512th) and 64 KiB for the upper levels and the host's
+// bookkeeping.  Saturates at SIZE_MAX.
+size_t pageTableBytes(size_t bytes);
+
 // Calls that still need at most this many bytes are not checked (see
 // host_memory.cpp for why the figure).
 constexpr size_t kMemoryCheckThresholdBytes = size_t{16} << 20;
@@ -63,6 +73,7 @@ struct MemoryBound {
   size_t bytes;   // what the process can still get under it (SIZE_MAX: kNone)
   size_t limit;   // MemAvailable / CommitLimit / the cgroup's limit / the rlimit
   size_t inUse;   // SwapFree / Committed_AS / the cgroup's usage / the mapped bytes
+  size_t reclaimable;  // a cgroup's inactive file cache, counted in `bytes`
   char group[256];  // the cgroup's path (kCgroupV2, kCgroupV1), shortened if need be
 };
 MemoryBound tightestMemoryBound();

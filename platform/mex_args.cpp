@@ -72,7 +72,7 @@ __attribute__((cold, noinline)) void usageText(const GatewayCall& call, char* te
 
 void raiseError(const char* module, const char* mnemonic, const char* format, ...) {
   char id[128];
-  char message[512];
+  char message[1024];
   snprintf(id, sizeof id, "%s:%s", module, mnemonic);
   va_list args;
   va_start(args, format);
@@ -197,7 +197,7 @@ void GatewayCall::warnUnlessRows(int slot, size_t rows, const char* mnemonic,
 
 void warnAbout(const char* module, const char* mnemonic, const char* format, ...) {
   char id[128];
-  char message[512];
+  char message[1024];
   snprintf(id, sizeof id, "%s:%s", module, mnemonic);
   va_list args;
   va_start(args, format);

@@ -5,8 +5,8 @@
 # DESCRIBE_MODULES prints it) and the Octave valid calls
 # (OCTAVE_TESTS/valid_calls.m; skipped when OCTAVE_CLI is -).  Each must
 # describe every module and no other, and agree on the input and output
-# counts: every valid call gives exactly the module's inputs and asks for at
-# most its outputs.
+# counts: every valid call gives the module's inputs (its optional last ones
+# may be left out) and asks for at most its outputs.
 set -u
 describe=$1 octave=$2 octave_tests=$3
 shift 3
@@ -42,9 +42,9 @@ if [ "$octave" != "-" ]; then
     status=1
   fi
   # Against the C++ table's counts.
-  awk 'NR == FNR { if ($1 == "module") { inputs[$2] = $3; outputs[$2] = $4 } next }
+  awk 'NR == FNR { if ($1 == "module") { inputs[$2] = $3; outputs[$2] = $4; fewest[$2] = $5 } next }
        $1 == "call" && ($2 in inputs) {
-         if ($3 != inputs[$2] || $4 > outputs[$2] || $4 < 1) {
+         if ($3 > inputs[$2] || $3 < fewest[$2] || $4 > outputs[$2] || $4 < 1) {
            printf "tests/octave/valid_calls.m: a call of %s with %d inputs and %d outputs; it takes %d and returns at most %d\n", $2, $3, $4, inputs[$2], outputs[$2]
            bad = 1
          }

@@ -62,7 +62,7 @@ fprintf('time 0, 0.25, 0.5, 1 s:\n');
 disp('positions ='); disp(Y(:, [1 26 51 101]));
 disp('velocities ='); disp(Yd(:, [1 26 51 101]));
 
-fprintf('\n--- chain4_rollout_parallel: 20000 samples on 4 workers, same bits as one call ---\n');
+fprintf('\n--- chain4_rollout_parallel: 20000 samples on 4 threads, same bits as one call ---\n');
 X = repmat(state', 1, 20000) + 0.01 * randn(8, 20000); U = randn(4, 20000);
 one = chain4_rollout_many(X, U, 0.1, masses, lengths, inertias, g, damping, 0.001);
 par = chain4_rollout_parallel(X, U, 0.1, masses, lengths, inertias, g, damping, 0.001, 4);

@@ -6,7 +6,8 @@ function pendulum_chain()
 %   Four-link chain (compiled modules)
 %     chain4_dynamics_terms   - Mass matrix and bias vector of a planar four-link chain.
 %     chain4_rollout_many     - Roll many planar four-link chains forward in one call.
-%     chain4_rollout_parallel - chain4_rollout_many spread over workers or machines.
+%     chain4_rollout_parallel - chain4_rollout_many spread over threads or machines.
+%     chain4_rollout_threads  - chain4_rollout_many's batch on several threads of one call.
 %
 %   Two-link chain (compiled modules)
 %     chain2_linearize        - Accelerations of a planar two-link chain and their derivatives.

@@ -382,7 +382,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fprintf(stderr, "\n");
     }
     // A success has the module's inputs and at most its outputs.
-    check(nrhs == moduleInputs && slots <= module.outputCount());
+    check(nrhs >= module.minInputCount() && nrhs <= moduleInputs &&
+          slots <= module.outputCount());
     long returned = 0;
     for (int k = 0; k < slots; ++k) {
       const mxArray* out = plhs[k];
@@ -400,7 +401,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   check(prhs == prhsBefore);
   // The module's own count of inputs, checked before anything else.
-  if (nrhs != moduleInputs) check(raised && raisedId == std::string(module.name) + ":nrhs");
+  if (nrhs < module.minInputCount() || nrhs > moduleInputs)
+    check(raised && raisedId == std::string(module.name) + ":nrhs");
   // Documented warnings only, each at most once; on success, exactly those
   // the inputs call for.
   const std::vector<std::string> ids = standinWarningIds();

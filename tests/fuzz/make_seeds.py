@@ -155,6 +155,22 @@ def seeds():
     yield seed("chain4_rollout_many", "sparse_states",
         9, 1, many(arr(8, 2, cls="sparse"), arr(4, 2), 0.01, 0.001))
 
+    threads = lambda states, torques, T, dt, *w: many(states, torques, T, dt) + list(w)
+    yield seed("chain4_rollout_threads", "seventeen_samples_three_threads",
+        10, 2, threads(arr(8, 17, [0.25 * (k % 7) - 0.5 for k in range(136)]),
+                       arr(4, 17, fill=0.5), 0.02, 0.001, scalar(3)))
+    yield seed("chain4_rollout_threads", "threads_left_out",
+        9, 1, many(arr(8, 9, fill=0.25), arr(4, 9, fill=0.5), 0.01, 0.001))
+    yield seed("chain4_rollout_threads", "threads_empty",
+        10, 1, threads(arr(8, 9, fill=0.25), arr(4, 9, fill=0.5), 0.01, 0.001, arr(0, 0)))
+    yield seed("chain4_rollout_threads", "threads_fraction",
+        10, 1, threads(arr(8, 2, fill=0.25), arr(4, 2, fill=0.5), 0.01, 0.001, scalar(2.5)))
+    yield seed("chain4_rollout_threads", "interrupt_pending",
+        10, 1, threads(arr(8, 40, fill=0.25), arr(4, 40, fill=0.5), 0.5, 0.001, scalar(4)),
+        host=0x10)
+    yield seed("chain4_rollout_threads", "no_samples",
+        10, 1, threads(arr(8, 0), arr(0, 0), 0.5, 0.1, scalar(4)))
+
     c2 = [col(1, 1), col(1, 1), col(0.1, 0.1), scalar(9.81), col(0.1, 0.1)]
     state2 = col(0.25, 0.5, -0.25, 0.5)
     yield seed("chain2_linearize", "valid_three_outputs", 7, 3, [state2, col(1, 2)] + c2)

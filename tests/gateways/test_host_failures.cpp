@@ -165,7 +165,7 @@ TEST(TooLarge, OutputsFillingTheWholeMachineAreRefusedUnmade) {
   const size_t points = (machine - 48) / 16;
   if (points > INT32_MAX) GTEST_SKIP() << "this machine holds any 1 x K pair of outputs";
   const std::string bytes = "needs " + std::to_string(48 + 16 * points) + " bytes, " +
-                            std::to_string(16 * points) + " of them beyond its inputs; ";
+                            std::to_string(16 * points) + " of them beyond its inputs, and ";
   const MexModule mp("attractor_rollout");
   expectHostFailuresRaise(mp, attractor(1, static_cast<double>(points), 1),
                           {{"Y and Yd", hostAsIs(), 2, "attractor_rollout:tooLarge",

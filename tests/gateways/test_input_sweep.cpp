@@ -123,10 +123,16 @@ TEST_P(InputSweep, WrongInputCountsOrTooManyOutputsAreRefused) {
   const ModuleCase& m = module();
   MexModule mex(m.name);
   const size_t count = m.validInputs().size();
+  const size_t fewest = m.description != nullptr ? m.description->minInputCount() : count;
   for (size_t given = 0; given < count; ++given) {
     std::vector<Array> in = m.validInputs();
     in.resize(given);
     const CallResult r = mex.call(1, in);
+    // Optional inputs left out: a valid call.
+    if (given >= fewest) {
+      EXPECT_FALSE(r.raised) << given << " inputs: " << r.errorId;
+      continue;
+    }
     EXPECT_EQ(r.errorId, m.name + ":nrhs") << given << " inputs";
     expectSurvived(r, m, 1, in);
   }

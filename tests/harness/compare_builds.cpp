@@ -284,6 +284,17 @@ Call chain4RolloutMany(Rng& r) {
   return c;
 }
 
+// The same batches, on 1 to 9 threads or as many as this process may use.
+Call chain4RolloutThreads(Rng& r) {
+  Call c = chain4RolloutMany(r);
+  c.nlhs = r.range(0, 3);
+  if (r.chance(0.2)) return c;
+  c.inputs.push_back(r.chance(0.2) ? realMatrix(0, 0) : scalarInput(r, Mix{0}, 0, 0));
+  if (mxGetNumberOfElements(c.inputs.back().get()) > 0)
+    mxGetPr(c.inputs.back().get())[0] = r.range(1, 9);
+  return c;
+}
+
 Call chain2Linearize(Rng& r) {
   const Mix mix = callMix(r);
   Call c;
@@ -401,6 +412,7 @@ const RandomCalls kRandomCalls[] = {
     {"chain2_linearize", chain2Linearize},
     {"chain2_rollout", chain2Rollout},
     {"attractor_rollout", attractorRollout},
+    {"chain4_rollout_threads", chain4RolloutThreads},
 };
 
 // ---- Running and comparing ----

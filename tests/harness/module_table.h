@@ -61,8 +61,11 @@ struct ModuleDescription {
   // ... and those a successful call issues, in order.
   std::vector<std::string> (*dueWarnings)(const Inputs& in);
   std::vector<Value> validCall;
+  // How many of the last inputs a call may leave out.
+  int optionalInputs = 0;
 
   int inputCount() const { return static_cast<int>(inputs.size()); }
+  int minInputCount() const { return inputCount() - optionalInputs; }
   int outputCount() const { return static_cast<int>(outputs.size()); }
 };
 
@@ -171,6 +174,22 @@ inline const std::vector<ModuleDescription>& all() {
         col({2.3, -1.7, 0.61}), num(25.3), num(6.1),
         {3, 4, {3.1, 0.4, -2.8, -2.2, 5.5, 0.6, 0.9, -1.3, 4.4, NAN, NAN, NAN}},
         col({1.7, -0.9, 2.3}), num(1.1), num(0.021), num(6)}},
+      // The batch on threads: 17 samples (two lane groups of 8 and one
+      // left over) on 2 threads; the thread count may be left out.
+      {"chain4_rollout_threads",
+       {"states", "torques", "T", "masses", "lengths", "inertias", "g", "damping", "dt",
+        "threads"},
+       {"out", "threads", "sincos"},
+       [](const Inputs& in, int k) {
+         if (k > 0) return Shape{1, k == 1 ? 1u : 3u};
+         const size_t perSample = common::rolloutAccelerationMode(in[2].first) ? 4 : 12;
+         return Shape{perSample * in[0].cols, 1};
+       },
+       {"stateRows", "torqueRows", "noSubsteps"},
+       detail::chain4RolloutWarnings,
+       {filled(8, 17, 0.5), filled(4, 17, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
+        row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1), num(2)},
+       1},
   };
   return table;
 }

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # parallel_interrupt_test.sh OCTAVE_CLI MODULE_DIR TOOLBOX_DIR ROUNDS
-# Ctrl-C during chain4_rollout_parallel on local workers, both ways it
-# comes: to the whole process group (a terminal's Ctrl-C reaches every
-# process in the foreground group) and to the Octave process alone.  One
-# Octave session, in a process group of its own, runs ROUNDS rounds of
-# each: a batch whose chunks would run for hours, SIGINT 0.1 to 1 s into it.
-# Passes when every round raised chain4_rollout_parallel:interrupted within
-# 1 s of the signal, no other process of the session's group was left, the next
-# batch of the session gave the bits of one plain call, and the session
-# wrote nothing else (no worker's message).
+# Ctrl-C during chain4_rollout_parallel on threads, every way it comes: one
+# SIGINT or two 5 ms apart, to the whole process group (a terminal's
+# Ctrl-C) or to the Octave process alone, 0 to 50 ms into a short batch
+# (about 0.1 s on 4 threads) or a long one (hours).  One Octave session, in
+# a process group of its own, runs ROUNDS rounds, cycling through those
+# kinds.  Passes when every round raised chain4_rollout_parallel:interrupted
+# within 0.1 s of the first signal, the session then had as many threads
+# and open descriptors as before the first round, no other process was in
+# its group, the next batch gave the bits of one plain call, and the
+# session wrote nothing else.  A second signal that lands after the call
+# has returned is the driver's (it is counted, not failed).
 set -u
-octave=$1 modules=$(cd "$2" && pwd) toolbox=$(cd "$3" && pwd) rounds=${4:-3}
+octave=$1 modules=$(cd "$2" && pwd) toolbox=$(cd "$3" && pwd) rounds=${4:-8}
 work=$(mktemp -d)
 out=$work/output
 pid=
@@ -20,25 +22,44 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-# The session waits for the file go before each step (and removes it), so
-# that the test knows when the batch is running; its output goes to a file.
 setsid "$octave" --norc --no-history --no-window-system --eval "
-  addpath('$modules'); addpath('$toolbox'); pkg load parallel
+  addpath('$modules'); addpath('$toolbox');
   p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
-  randn('seed', 7); X = randn(8, 40); U = randn(4, 40);
+  randn('seed', 7); X = randn(8, 4000); U = randn(4, 4000); X(4, 11) = NaN;
   one = chain4_rollout_many(X, U, 0.05, p{:}, 0.001);
+  S = 0.1 * ones(8, 2e5); V = ones(4, 2e5);
+  count = @(d) numel(readdir(d)) - 2;
+  printf('BASE %d %d\n', count('/proc/self/task'), count('/proc/self/fd')); fflush(stdout);
   go = '$work/go';
-  for r = 1:$((2 * rounds))
-    while ~exist(go, 'file'), pause(0.02); end, delete(go);
+  for r = 1:$rounds
+    while ~exist(go, 'file'), pause(0.005); end, delete(go);
+    long = mod(floor((r - 1) / 4), 2) == 1;
     printf('STARTED %d\n', r); fflush(stdout);
+    what = 'NONE'; at = 0; second = 0;
     try
-      chain4_rollout_parallel(zeros(8, 8) + 0.1, ones(4, 8), 2147483647, p{:}, 1, 4);
-      printf('NOT INTERRUPTED %d\n', r);
-    catch err
-      printf('RAISED %d %s %.6f\n', r, err.identifier, time());
+      done = false;
+      unwind_protect
+        try
+          if long
+            chain4_rollout_parallel(S(:, 1:64), V(:, 1:64), 2147483647, p{:}, 1, 4);
+          else
+            chain4_rollout_parallel(S, V, 0.2, p{:}, 0.001, 4);
+          end
+          what = 'NOT_INTERRUPTED';
+        catch err
+          at = time(); what = err.identifier;
+        end
+        pause(0.05);
+        done = true;
+      unwind_protect_cleanup
+        if ~done, error('driver:second', 'the driver was interrupted'); end
+      end_unwind_protect
+    catch
+      second = 1;
     end
+    printf('RAISED %d %s %.6f %d %d %d\n', r, what, at, second, count('/proc/self/task'), count('/proc/self/fd'));
     fflush(stdout);
-    while ~exist(go, 'file'), pause(0.02); end, delete(go);
+    while ~exist(go, 'file'), pause(0.005); end, delete(go);
     par = chain4_rollout_parallel(X, U, 0.05, p{:}, 0.001, 3);
     printf('CHECK %d %d\n', r, isequal(num2hex(par), num2hex(one))); fflush(stdout);
   end
@@ -46,43 +67,55 @@ setsid "$octave" --norc --no-history --no-window-system --eval "
 " >"$out" 2>&1 </dev/null &
 pid=$!
 
-wait_for() {  # wait_for PATTERN: up to 30 s for a line of the output
-  for _ in $(seq 600); do grep -qx "$1" "$out" && return 0; sleep 0.05; done
+wait_for() {  # wait_for PATTERN: up to 60 s for a line of the output
+  for _ in $(seq 3000); do grep -qE "$1" "$out" && return 0; sleep 0.02; done
   echo "timed out waiting for '$1'"; cat "$out"; exit 1
 }
 
-fail=0 latencies=() delays=(1 0.3 0.1)
-for r in $(seq $((2 * rounds))); do
-  if [ $((r % 2)) -eq 1 ]; then target=-$pid kind=group; else target=$pid kind=parent; fi
+wait_for "^BASE "
+read -r _ tasks0 fds0 < <(grep "^BASE " "$out")
+fail=0 latencies=() seconds=0
+for r in $(seq "$rounds"); do
+  case $((r % 4)) in
+    1) target=-$pid kind=group signals=1 ;;
+    2) target=$pid kind=process signals=1 ;;
+    3) target=-$pid kind=group signals=2 ;;
+    0) target=$pid kind=process signals=2 ;;
+  esac
+  length=short; [ $(((r - 1) / 4 % 2)) -eq 1 ] && length=long
+  delay=$(awk -v r="$r" 'BEGIN { printf "%.3f", (r * 17 % 51) / 1000 }')
   touch "$work/go"
-  wait_for "STARTED $r"
-  sleep "${delays[$((r % 3))]}"
+  wait_for "^STARTED $r\$"
+  sleep "$delay"
   sent=$(date +%s.%N)
   kill -INT -- "$target"
-  for _ in $(seq 200); do grep -q -E "^(RAISED|NOT INTERRUPTED) $r " "$out" && break; sleep 0.02; done
-  line=$(grep -E "^(RAISED|NOT INTERRUPTED) $r " "$out" | head -n 1)
-  read -r what _ id at <<<"$line"
+  [ "$signals" -eq 2 ] && { sleep 0.005; kill -INT -- "$target"; }
+  wait_for "^RAISED $r "
+  read -r _ _ id at second tasks fds < <(grep "^RAISED $r " "$out")
   left=$(pgrep -g "$pid" | grep -vcx "$pid")
-  latency=$(awk -v a="${at:-0}" -v s="$sent" 'BEGIN { printf "%.3f", a - s }')
-  echo "round $r ($kind): ${line:-nothing} -> ${latency} s, children left $left"
+  latency=$(awk -v a="$at" -v s="$sent" 'BEGIN { printf "%.3f", a - s }')
+  echo "round $r ($length batch, $signals SIGINT to the $kind, $delay s in): $id after $latency s," \
+       "threads $tasks, descriptors $fds, other processes $left, second signal in the driver: $second"
   latencies+=("$latency")
-  if [ "$what" != RAISED ] || [ "$id" != chain4_rollout_parallel:interrupted ] ||
-     ! awk -v l="$latency" 'BEGIN { exit !(l >= 0 && l < 1.0) }' || [ "$left" -ne 0 ]; then
+  seconds=$((seconds + second))
+  if [ "$id" != chain4_rollout_parallel:interrupted ] ||
+     ! awk -v l="$latency" 'BEGIN { exit !(l >= 0 && l < 0.1) }' ||
+     [ "$tasks" -ne "$tasks0" ] || [ "$fds" -ne "$fds0" ] || [ "$left" -ne 0 ]; then
     fail=1
   fi
   touch "$work/go"
-  wait_for "CHECK $r [01]"
+  wait_for "^CHECK $r [01]\$"
   grep -qx "CHECK $r 1" "$out" || { echo "round $r: the next batch gave other bits"; fail=1; }
 done
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 wait "$pid"
 status=$?
 pid=
-others=$(grep -v -E "^(STARTED|RAISED|CHECK) |^SESSION DONE$" "$out" |
+others=$(grep -v -E "^(BASE|STARTED|RAISED|CHECK) |^SESSION DONE$" "$out" |
          grep -v -x "error: ignoring const execution_exception& while preparing to exit" || true)
 if [ -n "$others" ]; then
   echo "the session wrote more than its own lines:"; printf '%s\n' "$others"; fail=1
 fi
 grep -qx "SESSION DONE" "$out" || { echo "the session did not run to its end (status $status)"; fail=1; }
-printf '%s\n' "${latencies[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "latency min %s median %s max %s s over %d interrupts\n", a[1], a[int((NR + 1) / 2)], a[NR], NR }'
+printf '%s\n' "${latencies[@]}" | sort -n | awk -v s="$seconds" '{ a[NR] = $1 } END { printf "latency min %s median %s max %s s over %d rounds; %d second signals landed in the driver\n", a[1], a[int((NR + 1) / 2)], a[NR], NR, s }'
 exit $fail

@@ -28,6 +28,8 @@ c = {
   'attractor_rollout', 3, {0, 0, 1, 0, 25, 6.25, 100 * (1:10), 1, 1, 0.01, 10}, 'D = 1, K = 10, [Y, Yd, Z]'
   'attractor_rollout', 3, {[0; 1], [0; 0], [1; -0.5], [0; 0.1], 25, 6.25, [1.5 -2 3; 0 1 -1], [50; 0], 1, 0.01, 6}, 'D = 2, K = 6'
   'attractor_rollout', 3, {[0; 1], [0; 0], [1; -0.5], [0; 0], 25, 6.25, F, [50; 2], 1, 0.01, 12}, 'D = 2, K = 12'
+  'chain4_rollout_threads', 1, {X4, U4, 0.5, m4, l4, I4, 10, d4, 0.001, 2}, 'N = 3, nsteps = 500, 2 threads'
+  'chain4_rollout_threads', 2, {repmat(X4, 1, 6), repmat(U4, 1, 6), 0.5, m4, l4, I4, 10, d4, 0.001}, 'N = 18, the CPUs this process may use'
 };
 calls = struct('name', c(:, 1), 'nargout', c(:, 2), 'args', c(:, 3), 'what', c(:, 4));
 end

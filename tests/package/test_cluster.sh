@@ -53,17 +53,24 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
     pkg load parallel
     c = pconnect({\"localhost\"}, struct(\"use_tls\", false));
     p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
-    randn(\"seed\", 5); X = randn(8, 301); U = randn(4, 301);
+    randn(\"seed\", 5); X = randn(8, 301); U = randn(4, 301); X(3, 17) = NaN;
     for T = [0.2 1]
       one = chain4_rollout_many(X, U, T, p{:}, 0.01);
       net = chain4_rollout_parallel(X, U, T, p{:}, 0.01, 3, c);
       assert(isequal(num2hex(net), num2hex(one)), \"T = %g: cluster result differs\", T);
     end
+    % N-D states: every trailing column a sample, chunks as the module takes them.
+    S = reshape(X(:, 1:300), 8, 30, 10);
+    assert(isequal(num2hex(chain4_rollout_parallel(S, U, 0.2, p{:}, 0.01, 4, c)), ...
+                   num2hex(chain4_rollout_many(S, U, 0.2, p{:}, 0.01))), \"N-D states\");
+    assert(isequal(size(chain4_rollout_parallel(zeros(8, 3, 0), zeros(4, 0), 0.2, p{:}, 0.01, 4, c)), [0 1]));
     expect_error(@() chain4_rollout_parallel(X, single(U), 0.2, p{:}, 0.01, 3, c), ...
-                 \"chain4_rollout_many:notDouble\", \"torques\");
+                 \"chain4_rollout_threads:notDouble\", \"torques\");
+    expect_error(@() chain4_rollout_parallel(X, U, 0.2, p{:}, 0.01, 3, {c}), ...
+                 \"chain4_rollout_parallel:connections\", \"pconnect\");
     addpath(\"/mnt/chain/fake\");
     expect_error(@() chain4_rollout_parallel(zeros(8, 4), zeros(4, 4), 0.2, p{:}, 0.01, 2, c), ...
-                 \"chain4_rollout_many:fromWorker\", \"chunk of 2 samples refused\");
+                 \"chain4_rollout_threads:fromWorker\", \"chunk of 2 samples refused\");
     sclose(c);
     disp(\"$marker\");
   " </dev/null 2>&1 | tee /tmp/client.log
@@ -105,5 +112,36 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
   echo "cluster batch: raised $id ${latency} s after SIGINT"
   awk -v l="$latency" "BEGIN { exit !(l < 1.0) }" || { echo "too slow"; exit 1; }
   grep -qx "CHECK 1" /tmp/interrupt.log || { echo "the next cluster batch was not right"; exit 1; }
+  # A server whose C library runs its baseline sine/cosine gives other bits
+  # than a client on its FMA build: refused before anything is sent.
+  if grep -qw fma /proc/cpuinfo; then
+    # The first server and whatever holds its ports, by their ids.
+    for id in $(cat /tmp/.octave-*.pid 2>/dev/null) \
+              $(ss -tanpH "( sport = :12501 or sport = :12502 )" | grep -o "pid=[0-9]*" | cut -d= -f2 | sort -u); do
+      kill -KILL "$id" 2>/dev/null || true
+    done
+    for i in $(seq 50); do ss -ltn | grep -q -E ":1250[12] " || break; sleep 0.1; done
+    rm -f /tmp/.octave-*.pid
+    runuser -u "$user" -- env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$server" --no-auth \
+      --octave-binary="$(command -v "$octave")"
+    for i in $(seq 100); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
+    "$octave" --norc --no-history --no-window-system --eval "
+      addpath(\"/mnt/chain/modules\"); addpath(\"/mnt/chain/toolbox\"); addpath(\"/mnt/chain/octave\");
+      pkg load parallel
+      p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
+      for i = 1:40              % the new server may take a moment to accept
+        try
+          c = pconnect({\"localhost\"}, struct(\"use_tls\", false)); break;
+        catch
+          pause(0.25);
+        end
+      end
+      expect_error(@() chain4_rollout_parallel(ones(8, 40), ones(4, 40), 0.2, p{:}, 0.01, 2, c), ...
+                   \"chain4_rollout_parallel:clusterBits\", \"baseline sine/cosine\");
+      sclose(c);
+      disp(\"REFUSED\");
+    " </dev/null 2>&1 | tee /tmp/bits.log
+    grep -qx REFUSED /tmp/bits.log || { echo "a server of other bits was not refused"; exit 1; }
+  fi
 '
 echo "cluster test passed"

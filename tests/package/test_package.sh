@@ -87,7 +87,6 @@ OMP_NUM_THREADS=4 run_octave "
   end
   fid = fopen('$tmp/cmake.txt'); ref = fread(fid, Inf, 'char=>char')'; fclose(fid);
   assert(strcmp(package_calls(), ref), 'the package modules differ from the CMake build');
-  pkg load parallel
   X = randn(8, 1000); U = randn(4, 1000); p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
   assert(isequal(chain4_rollout_parallel(X, U, 0.1, p{:}, 0.001, 3), chain4_rollout_many(X, U, 0.1, p{:}, 0.001)));
   assert(exist('chain4_rollout_chunk') == 0, 'the batch function''s helper is not private');

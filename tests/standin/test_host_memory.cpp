@@ -75,6 +75,14 @@ std::string refusal(size_t bytes, size_t inputBytes = 0) {
   return "";
 }
 
+// The most a call may still need under a bound of `bound` bytes: with the
+// page tables of that much fresh memory, it fits exactly.
+size_t largestFitting(size_t bound) {
+  size_t b = bound > platform::pageTableBytes(bound) ? bound - platform::pageTableBytes(bound) : 0;
+  while (b + 1 + platform::pageTableBytes(b + 1) <= bound) ++b;
+  return b;
+}
+
 // Each case shows the process a machine whose tightest bound is `bound`
 // bytes: a call needing that much passes and one more byte is refused,
 // naming the bound (below the threshold, no call is checked at all).
@@ -105,7 +113,29 @@ TEST(HostMemory, TheTightestOfFreeMemoryAndEveryCgroupLevelBinds) {
         {"/sys/fs/cgroup/user.slice/memory.current", count(5 * kGiB)}},
        100 * kMiB,
        "the memory cgroup /user.slice/job leaves 104857600 bytes (memory.max 314572800, "
-       "memory.current 209715200 bytes)"},
+       "memory.current 209715200 bytes, 0 of them inactive file cache)"},
+      // Inactive file cache charged to the group is reclaimed before the
+      // group runs out (not the active cache, nor another key's value).
+      {"v2: the own group's inactive file cache counts as free",
+       {{"/proc/meminfo", plenty},
+        {"/proc/self/cgroup", "0::/job\n"},
+        {"/sys/fs/cgroup/job/memory.max", count(2 * kGiB)},
+        {"/sys/fs/cgroup/job/memory.current", count(2 * kGiB - 10 * kMiB)},
+        {"/sys/fs/cgroup/job/memory.stat",
+         "anon 4096\nfile 1610612736\nactive_file 536870912\ninactive_file 1073741824\n"
+         "total_inactive_file 999\n"}},
+       1 * kGiB + 10 * kMiB,
+       "the memory cgroup /job leaves 1084227584 bytes (memory.max 2147483648, memory.current "
+       "2136997888 bytes, 1073741824 of them inactive file cache)"},
+      {"v1: total_inactive_file, the group and its children",
+       {{"/proc/meminfo", plenty},
+        {"/proc/self/cgroup", "4:memory:/job\n"},
+        {"/sys/fs/cgroup/memory/job/memory.limit_in_bytes", count(1 * kGiB)},
+        {"/sys/fs/cgroup/memory/job/memory.usage_in_bytes", count(1 * kGiB)},
+        {"/sys/fs/cgroup/memory/job/memory.stat",
+         "cache 5\ninactive_file 7\ntotal_cache 900000000\ntotal_inactive_file 300000000\n"}},
+       300000000, "(memory.limit_in_bytes 1073741824, memory.usage_in_bytes 1073741824 bytes, "
+       "300000000 of them inactive file cache)"},
       {"v2: an ancestor, the own group unlimited",
        {{"/proc/meminfo", plenty},
         {"/proc/self/cgroup", "0::/user.slice/job/step0/\n"},
@@ -128,7 +158,8 @@ TEST(HostMemory, TheTightestOfFreeMemoryAndEveryCgroupLevelBinds) {
         {"/sys/fs/cgroup/memory/memory.usage_in_bytes", count(20 * kGiB)}},
        100 * kMiB,
        "the memory cgroup /slurm/job7 leaves 104857600 bytes (memory.limit_in_bytes "
-       "3221225472, memory.usage_in_bytes 3116367872 bytes)"},
+       "3221225472, memory.usage_in_bytes 3116367872 bytes, 0 of "
+       "them inactive file cache)"},
       {"v1, among other controllers, a container that shows its group as the root",
        {{"/proc/meminfo", plenty},
         {"/proc/self/cgroup", "3:cpu,memory,blkio:/docker/abc\n"},
@@ -170,25 +201,28 @@ TEST(HostMemory, TheTightestOfFreeMemoryAndEveryCgroupLevelBinds) {
     root.clear();
     root.write(c.files);
     EXPECT_EQ(platform::tightestMemoryBound().bytes, c.bound);
-    const size_t fits = c.bound > platform::kMemoryCheckThresholdBytes
-                            ? c.bound
+    const size_t fits = largestFitting(c.bound) > platform::kMemoryCheckThresholdBytes
+                            ? largestFitting(c.bound)
                             : platform::kMemoryCheckThresholdBytes;
     EXPECT_EQ(refusal(fits), "");
     const std::string message = refusal(fits + 1);
     EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
-    const std::string shortBy = std::to_string(fits + 1 - c.bound) + " bytes short.";
+    const std::string shortBy =
+        std::to_string(fits + 1 + platform::pageTableBytes(fits + 1) - c.bound) + " bytes short.";
     EXPECT_NE(message.find(shortBy), std::string::npos) << message;
   }
 
   // The whole message, once.
   root.clear();
   root.write(cases[1].files);
+  // Page tables: 1/512 of the fresh bytes and 64 KiB.
   EXPECT_EQ(refusal(200 * kMiB, 5 * kMiB),
-            "The call needs 214958080 bytes, 209715200 of them beyond its inputs; the "
-            "memory cgroup /user.slice/job leaves 104857600 bytes (memory.max 314572800, "
-            "memory.current 209715200 bytes): 104857600 bytes short.");
+            "The call needs 214958080 bytes, 209715200 of them beyond its inputs, and 475136 "
+            "bytes of page tables; the memory cgroup /user.slice/job leaves 104857600 bytes "
+            "(memory.max 314572800, memory.current 209715200 bytes, 0 of them inactive file "
+            "cache): 105332736 bytes short.");
   // Inputs are held already: however large, they do not count again.
-  EXPECT_EQ(refusal(100 * kMiB, size_t{1} << 50), "");
+  EXPECT_EQ(refusal(largestFitting(100 * kMiB), size_t{1} << 50), "");
 
   // Nothing readable: nothing refused but what no process can hold.
   root.clear();
@@ -261,8 +295,8 @@ TEST(HostMemory, AddressSpaceAndDataLimitsLessWhatIsMapped) {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &as), 0);
     ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
     const platform::MemoryBound bound = platform::tightestMemoryBound();
-    const std::string fits = refusal(c.bound);
-    const std::string message = refusal(c.bound + 1);
+    const std::string fits = refusal(largestFitting(c.bound));
+    const std::string message = refusal(largestFitting(c.bound) + 1);
     setrlimit(RLIMIT_AS, &as0);
     setrlimit(RLIMIT_DATA, &data0);
     EXPECT_EQ(bound.bytes, c.bound);
