@@ -64,9 +64,8 @@ Horizon& horizon() {
 }
 
 void sequence(Horizon& h) {
-  chain4::rolloutSequence(kPath, kSamples, h.states.data(), h.torques.data(), kIntervals,
-                          kSubSteps, kDt, kParameters, h.trajectory.data(),
-                          h.accelerations.data());
+  chain4::rolloutSequence(kPath, kSamples, h.states.data(), h.torques.data(), kIntervals, kSubSteps,
+                          kDt, kParameters, h.trajectory.data(), h.accelerations.data());
 }
 
 void perInterval(Horizon& h) {
@@ -75,16 +74,16 @@ void perInterval(Horizon& h) {
     for (int j = 0; j < kSamples; ++j)
       for (int k = 0; k < 4; ++k)
         h.intervalTorques[4 * j + k] = h.torques[4 * (i + kIntervals * j) + k];
-    chain4::rolloutMany(kPath, kSamples, h.from.data(), h.intervalTorques.data(), kSubSteps,
-                        false, kDt, kParameters, h.out.data());
+    chain4::rolloutMany(kPath, kSamples, h.from.data(), h.intervalTorques.data(), kSubSteps, false,
+                        kDt, kParameters, h.out.data());
     for (int j = 0; j < kSamples; ++j)
       for (int k = 0; k < 8; ++k) h.from[8 * j + k] = h.out[12 * j + k];
   }
 }
 
 void oneBatch(Horizon& h) {
-  chain4::rolloutMany(kPath, kSamples, h.states.data(), h.torques.data(),
-                      kIntervals * kSubSteps, false, kDt, kParameters, h.out.data());
+  chain4::rolloutMany(kPath, kSamples, h.states.data(), h.torques.data(), kIntervals * kSubSteps,
+                      false, kDt, kParameters, h.out.data());
 }
 
 struct Points {
@@ -128,8 +127,8 @@ void linearize(Points& p) {
 
 void evaluations(Points& p) {
   for (int e = 0; e < 25; ++e)
-    chain4::rolloutMany(kPath, kLinearized, p.pointStates[e].data(), p.pointTorques[e].data(),
-                        1, true, 1, kParameters, p.f.data());
+    chain4::rolloutMany(kPath, kLinearized, p.pointStates[e].data(), p.pointTorques[e].data(), 1,
+                        true, 1, kParameters, p.f.data());
 }
 
 template <typename Work, Work& (*work)(), void (*run)(Work&)>
@@ -169,9 +168,7 @@ BENCHMARK(timed<Horizon, horizon, perInterval>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(timed<Horizon, horizon, oneBatch>)->Name("one_batch")->Unit(benchmark::kMillisecond);
 BENCHMARK(timed<Points, points, linearize>)->Name("linearize")->Unit(benchmark::kMillisecond);
-BENCHMARK(timed<Points, points, evaluations>)
-    ->Name("evaluations")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(timed<Points, points, evaluations>)->Name("evaluations")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -182,10 +179,10 @@ int main(int argc, char** argv) {
   const double ev = reporter.median("evaluations");
   printf("\nlane path: %s; medians of the repetitions\n", chain4::lanePathName(kPath));
   if (seq > 0 && per > 0 && one > 0)
-    printf("N = %d, H = %d x %d sub-steps: per_interval / sequence = %.3f, "
-           "sequence / one_batch = %.3f\n",
-           kSamples, kIntervals, kSubSteps, per / seq, seq / one);
-  if (lin > 0 && ev > 0)
-    printf("N = %d: evaluations / linearize = %.3f\n", kLinearized, ev / lin);
+    printf(
+        "N = %d, H = %d x %d sub-steps: per_interval / sequence = %.3f, "
+        "sequence / one_batch = %.3f\n",
+        kSamples, kIntervals, kSubSteps, per / seq, seq / one);
+  if (lin > 0 && ev > 0) printf("N = %d: evaluations / linearize = %.3f\n", kLinearized, ev / lin);
   return 0;
 }

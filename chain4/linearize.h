@@ -55,8 +55,7 @@ inline bool linearize(int samples, const double* states, const double* torques,
                       common::InterruptBudget& budget) {
   for (int j = 0; j < samples; ++j) {
     const long at = j;
-    linearizeSample(states + 8 * at, torques + 4 * at, p, qdd + 4 * at, A + 32 * at,
-                    B + 16 * at);
+    linearizeSample(states + 8 * at, torques + 4 * at, p, qdd + 4 * at, A + 32 * at, B + 16 * at);
     if (budget.spend(1)) return false;
   }
   return true;

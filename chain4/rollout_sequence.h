@@ -42,18 +42,16 @@ inline RolloutResults rolloutSequenceResults(int intervals, double* trajectory,
 // Polled as rolloutMany is, a unit being one sub-step of one sample and the
 // writing of one interval's results of one sample.  False: the poll asked to
 // stop, and the outputs hold partial results.
-inline bool rolloutSequence(int samples, const double* states, const double* torques,
-                            int intervals, int nsteps, double dt, const ChainParameters& p,
-                            double* trajectory, double* accelerations,
-                            common::InterruptBudget& budget) {
+inline bool rolloutSequence(int samples, const double* states, const double* torques, int intervals,
+                            int nsteps, double dt, const ChainParameters& p, double* trajectory,
+                            double* accelerations, common::InterruptBudget& budget) {
   return rolloutIntervals(samples, states, torques, 4L * intervals, intervals, nsteps, dt, p,
                           rolloutSequenceResults(intervals, trajectory, accelerations), budget);
 }
 
-inline bool rolloutSequence(int samples, const double* states, const double* torques,
-                            int intervals, int nsteps, double dt, const ChainParameters& p,
-                            double* trajectory, double* accelerations,
-                            common::InterruptPoll interrupted = nullptr) {
+inline bool rolloutSequence(int samples, const double* states, const double* torques, int intervals,
+                            int nsteps, double dt, const ChainParameters& p, double* trajectory,
+                            double* accelerations, common::InterruptPoll interrupted = nullptr) {
   common::InterruptBudget budget(interrupted);
   return rolloutSequence(samples, states, torques, intervals, nsteps, dt, p, trajectory,
                          accelerations, budget);

@@ -34,9 +34,8 @@ struct RolloutSequencePlan {
 
 // samples, intervals: at most kMaxSequenceSamples, kMaxSequenceIntervals;
 // stateValues and torqueValues: the elements of those two inputs as given.
-inline RolloutSequencePlan planRolloutSequence(size_t samples, size_t intervals,
-                                               size_t stateValues, size_t torqueValues,
-                                               double Tinterval, double dt,
+inline RolloutSequencePlan planRolloutSequence(size_t samples, size_t intervals, size_t stateValues,
+                                               size_t torqueValues, double Tinterval, double dt,
                                                bool withAccelerations) {
   using common::bytesTimes;
   RolloutSequencePlan plan;
@@ -48,8 +47,8 @@ inline RolloutSequencePlan planRolloutSequence(size_t samples, size_t intervals,
   plan.accelerationValues = withAccelerations ? bytesTimes(points, 4) : 0;
   plan.workingSet.inputBytes =
       bytesTimes(common::bytesPlus(stateValues, torqueValues), sizeof(double));
-  plan.workingSet.outputBytes = bytesTimes(
-      common::bytesPlus(plan.trajectoryValues, plan.accelerationValues), sizeof(double));
+  plan.workingSet.outputBytes =
+      bytesTimes(common::bytesPlus(plan.trajectoryValues, plan.accelerationValues), sizeof(double));
   plan.workingSet.scratchBytes = 0;
   return plan;
 }

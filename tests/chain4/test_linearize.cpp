@@ -1,8 +1,6 @@
 // The batched four-link linearization against the batch rollout's
 // acceleration mode, bit for bit, on every lane path this CPU runs and on
 // the scalar loop.
-#include "chain4/linearize.h"
-
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "chain4/linearize.h"
 #include "chain4/linearize_plan.h"
 #include "chain4/rollout_many.h"
 #include "common/rollout_schedule.h"
@@ -64,9 +63,8 @@ Linearization fromBatchRollout(const Samples& s, int n, const Chain& p) {
   }
   const int evaluations = 25 * n;
   std::vector<double> f(4 * evaluations);
-  chain4::rolloutMany(evaluations, points.data(), torques.data(),
-                      common::rolloutStepCount(1, 1), common::rolloutAccelerationMode(1), 1,
-                      p.parameters(), f.data());
+  chain4::rolloutMany(evaluations, points.data(), torques.data(), common::rolloutStepCount(1, 1),
+                      common::rolloutAccelerationMode(1), 1, p.parameters(), f.data());
   Linearization out;
   for (int j = 0; j < n; ++j) {
     const double* e = &f[100 * j];
@@ -124,9 +122,8 @@ TEST_P(LinearizePaths, PollEvery4096SamplesAndStopAtOnce) {
   const auto run = [&](long stop) {
     PollCount count{0, stop};
     const bool finished =
-        chain4::linearize(GetParam(), n, s.states.data(), s.torques.data(),
-                          kChains[0].parameters(), qdd.data(), A.data(), B.data(),
-                          {&countingPoll, &count});
+        chain4::linearize(GetParam(), n, s.states.data(), s.torques.data(), kChains[0].parameters(),
+                          qdd.data(), A.data(), B.data(), {&countingPoll, &count});
     return std::make_pair(finished, count.polls);
   };
   EXPECT_EQ(run(0), std::make_pair(true, 2L));

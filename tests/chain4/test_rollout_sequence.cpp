@@ -1,7 +1,5 @@
 // The sequence rollout against the batch rollout, bit for bit, on every lane
 // path this CPU runs and on the scalar loop.
-#include "chain4/rollout_sequence.h"
-
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "chain4/rollout_many.h"
+#include "chain4/rollout_sequence.h"
 #include "chain4/rollout_sequence_plan.h"
 #include "tests/chain4/lane_cases.h"
 #include "tests/support/same_bits.h"
@@ -27,13 +26,12 @@ struct Sequence {
 };
 
 // The sequence of `samples` samples of `s` over H intervals, torques 4 x H x N.
-Sequence sequence(LanePath path, const Samples& s, const std::vector<double>& torques,
-                  int samples, int H, int nsteps, double dt, const Chain& p,
-                  bool withAccelerations = true) {
+Sequence sequence(LanePath path, const Samples& s, const std::vector<double>& torques, int samples,
+                  int H, int nsteps, double dt, const Chain& p, bool withAccelerations = true) {
   Sequence out{std::vector<double>(8L * H * samples),
                std::vector<double>(withAccelerations ? 4L * H * samples : 0)};
-  EXPECT_TRUE(chain4::rolloutSequence(path, samples, s.states.data(), torques.data(), H,
-                                      nsteps, dt, p.parameters(), out.trajectory.data(),
+  EXPECT_TRUE(chain4::rolloutSequence(path, samples, s.states.data(), torques.data(), H, nsteps, dt,
+                                      p.parameters(), out.trajectory.data(),
                                       withAccelerations ? out.accelerations.data() : nullptr));
   return out;
 }
@@ -41,8 +39,8 @@ Sequence sequence(LanePath path, const Samples& s, const std::vector<double>& to
 std::vector<double> many(const Samples& s, int samples, int nsteps, bool acc, double dt,
                          const Chain& p) {
   std::vector<double> out((acc ? 4 : 12) * samples);
-  chain4::rolloutMany(samples, s.states.data(), s.torques.data(), nsteps, acc, dt,
-                      p.parameters(), out.data());
+  chain4::rolloutMany(samples, s.states.data(), s.torques.data(), nsteps, acc, dt, p.parameters(),
+                      out.data());
   return out;
 }
 
@@ -85,11 +83,12 @@ TEST_P(SequencePaths, ConstantTorquesGiveTheBatchRolloutAtEveryInterval) {
         const int steps = (i + 1) * run.nsteps;
         EXPECT_TRUE(sameBits(rows(got.trajectory, 8 * H, 8 * i, 8),
                              rows(many(s, n, steps, false, run.dt, p), 12, 0, 8)));
-        EXPECT_TRUE(sameBits(rows(got.accelerations, 4 * H, 4 * i, 4),
-                             many(s, n, steps, true, run.dt, p)));
+        EXPECT_TRUE(
+            sameBits(rows(got.accelerations, 4 * H, 4 * i, 4), many(s, n, steps, true, run.dt, p)));
       }
       const Sequence one = sequence(GetParam(), s, s.torques, n, 1, run.nsteps, run.dt, p);
-      EXPECT_TRUE(sameBits(one.trajectory, rows(many(s, n, run.nsteps, false, run.dt, p), 12, 0, 8)));
+      EXPECT_TRUE(
+          sameBits(one.trajectory, rows(many(s, n, run.nsteps, false, run.dt, p), 12, 0, 8)));
     }
   }
 }
@@ -175,9 +174,9 @@ TEST_P(SequencePaths, PollAsOftenAsTheScalarLoopAndStopAtOnce) {
   std::vector<double> trajectory(8 * H * n), accelerations(4 * H * n);
   const auto run = [&](LanePath path, int nsteps, long stop) {
     PollCount count{0, stop};
-    const bool finished = chain4::rolloutSequence(
-        path, n, states.data(), torques.data(), H, nsteps, 1e-4, kChains[0].parameters(),
-        trajectory.data(), accelerations.data(), {&countingPoll, &count});
+    const bool finished = chain4::rolloutSequence(path, n, states.data(), torques.data(), H, nsteps,
+                                                  1e-4, kChains[0].parameters(), trajectory.data(),
+                                                  accelerations.data(), {&countingPoll, &count});
     return std::make_pair(finished, count.polls);
   };
   // 103 samples of 4 intervals of 250 sub-steps and their results.
@@ -207,8 +206,8 @@ TEST(RolloutSequencePlan, SizesAndSubStepsOfACall) {
   EXPECT_EQ(plan.workingSet.scratchBytes, 0u);
   EXPECT_EQ(chain4::planRolloutSequence(1, 1, 8, 4, 0.3, 1, false).accelerationValues, 0u);
   EXPECT_EQ(chain4::planRolloutSequence(1, 1, 8, 4, 0.3, 1, false).nsteps, 0);
-  EXPECT_EQ(chain4::planRolloutSequence(chain4::kMaxSequenceSamples,
-                                        chain4::kMaxSequenceIntervals, 8, 4, 1, 1, true)
+  EXPECT_EQ(chain4::planRolloutSequence(chain4::kMaxSequenceSamples, chain4::kMaxSequenceIntervals,
+                                        8, 4, 1, 1, true)
                 .workingSet.outputBytes,
             SIZE_MAX);
 }
