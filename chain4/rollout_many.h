@@ -8,10 +8,91 @@
 #include <math.h>
 
 #include "chain4/chain4.h"
+#include "chain4/rollout_results.h"
 #include "chain4/solve.h"
 #include "common/interrupt_poll.h"
 
 namespace chain4 {
+
+// The scalar loop of the sequence rollout (chain4/rollout_sequence.h):
+// rolloutMany's loop below, through `intervals` intervals per sample, the
+// torques of interval i of sample j at torques + j * torquesPerSample +
+// 4 * i, theta1 carried across sub-steps and intervals, the results of every
+// interval written where `out` says (chain4/rollout_results.h).  Its units
+// of work are one sub-step of one sample and the writing of one interval's
+// results of one sample.  noipa: every caller in a program runs the one
+// compiled copy, unspecialised.  (rolloutMany keeps its own loop: its
+// compiled code, and so the NaN bits it gives, stay as they were; the
+// tests hold the two loops to the same bytes.)
+__attribute__((noipa)) inline bool rolloutIntervals(int samples, const double* states,
+                                                    const double* torques,
+                                                    long torquesPerSample, int intervals,
+                                                    int nsteps, double dt,
+                                                    const ChainParameters& p,
+                                                    const RolloutResults& out,
+                                                    common::InterruptBudget& budget) {
+  using common::kPi;
+  double r[4], negDamping[4];
+  linkCentres(p, r);
+  negatedDamping(p.damping, negDamping);
+
+  for (int j = 0; j < samples; ++j) {
+    const double* x = states + 8 * static_cast<long>(j);
+    double theta1 = kPi + x[0];
+    double q2 = x[2], q3 = x[4], q4 = x[6];
+    double qd[4] = {x[1], x[3], x[5], x[7]};
+    double qdd[4] = {NAN, NAN, NAN, NAN};
+    double passive[4] = {NAN, NAN, NAN, NAN};
+    ParameterProducts c;
+    if (nsteps > 0) parameterProductsFromCentres(p, r, &c);
+
+    for (int i = 0; i < intervals; ++i) {
+      const double* t = torques + j * torquesPerSample + 4 * static_cast<long>(i);
+      const double tau[4] = {t[0], t[1], t[2], t[3]};
+      if (nsteps > 0) {
+        double n[4], qdStart[4];
+        common::PolledStretches stretch(budget, nsteps, 1);
+        while (stretch.next()) {
+          for (int step = stretch.begin; step < stretch.end; ++step) {
+            forwardTheta1(theta1, q2, q3, q4, qd, tau, c, negDamping, qdd, n);
+            eulerStep(dt, qdd, theta1, q2, q3, q4, qd, qdStart);
+          }
+        }
+        if (stretch.stopped) return false;
+        for (int k = 0; k < 4; ++k) passive[k] = negDamping[k] * qdStart[k] - n[k];
+      }
+
+      if (out.states.at) {
+        double* block = out.states.of(j, i);
+        block[0] = theta1 - kPi;
+        block[1] = qd[0];
+        block[2] = q2;
+        block[3] = qd[1];
+        block[4] = q3;
+        block[5] = qd[2];
+        block[6] = q4;
+        block[7] = qd[3];
+      }
+      if (out.passive.at) {
+        double* block = out.passive.of(j, i);
+        for (int k = 0; k < 4; ++k) block[k] = passive[k];
+      }
+      if (out.accelerations.at) {
+        double* block = out.accelerations.of(j, i);
+        for (int k = 0; k < 4; ++k) block[k] = qdd[k];
+      }
+      if (budget.spend(1)) return false;
+    }
+  }
+  return true;
+}
+
+// Where rolloutMany writes a sample's block: 4 accelerations, or the state
+// and the passive torques in 12 values.
+inline RolloutResults rolloutManyBlocks(bool accelerationMode, double* out) {
+  if (accelerationMode) return {{nullptr, 0, 0}, {nullptr, 0, 0}, {out, 4, 0}};
+  return {{out, 12, 0}, {out + 8, 12, 0}, {nullptr, 0, 0}};
+}
 
 // Rolls `samples` four-link chains forward by `nsteps` explicit Euler
 // sub-steps of length dt under constant torques.

@@ -4,4 +4,5 @@
 #define CHAIN4_LANE_TARGET "avx2"
 #define CHAIN4_LANE_WIDTH 4
 #define CHAIN4_LANE_ENTRY rolloutGroupsAvx2
+#define CHAIN4_LANE_LINEARIZE_ENTRY linearizeGroupsAvx2
 #include "chain4/rollout_many_lane_body.h"

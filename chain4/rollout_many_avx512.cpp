@@ -5,4 +5,5 @@
 #define CHAIN4_LANE_TARGET "avx512f,avx512dq"
 #define CHAIN4_LANE_WIDTH 8
 #define CHAIN4_LANE_ENTRY rolloutGroupsAvx512
+#define CHAIN4_LANE_LINEARIZE_ENTRY linearizeGroupsAvx512
 #include "chain4/rollout_many_lane_body.h"

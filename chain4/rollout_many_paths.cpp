@@ -3,7 +3,9 @@
 // calls the lane sources that it runs.
 #include "chain4/rollout_many_paths.h"
 
+#include "chain4/linearize.h"
 #include "chain4/rollout_many.h"
+#include "chain4/rollout_sequence.h"
 #include "chain4/rollout_many_lane_entries.h"
 #include "common/exact_sincos.h"
 
@@ -19,23 +21,26 @@ struct LaneIsa {
   int width;  // samples per lane group
   bool (*runsHere)();
   lanes::LaneEntry entry;
+  lanes::LinearizeEntry linearizeEntry;
 };
 
 #if CHAIN_X86_64
-#define CHAIN4_LANE_ISA(id, width, runs, entry) \
-  {LanePath::id, #id, width, []() -> bool { __builtin_cpu_init(); return runs; }, lanes::entry}
+#define CHAIN4_LANE_ISA(id, width, runs, entry, linearizeEntry)                             \
+  {LanePath::id, #id, width, []() -> bool { __builtin_cpu_init(); return runs; }, lanes::entry, \
+   lanes::linearizeEntry}
 #else
-#define CHAIN4_LANE_ISA(id, width, runs, entry) \
-  {LanePath::id, #id, width, []() -> bool { return false; }, nullptr}
+#define CHAIN4_LANE_ISA(id, width, runs, entry, linearizeEntry) \
+  {LanePath::id, #id, width, []() -> bool { return false; }, nullptr, nullptr}
 #endif
 
 // The fastest first.
 const LaneIsa kLaneIsas[] = {
     CHAIN4_LANE_ISA(avx512, 8,
                     __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"),
-                    rolloutGroupsAvx512),
-    CHAIN4_LANE_ISA(avx2, 4, __builtin_cpu_supports("avx2"), rolloutGroupsAvx2),
-    {LanePath::scalar, "scalar", 1, [] { return true; }, nullptr},
+                    rolloutGroupsAvx512, linearizeGroupsAvx512),
+    CHAIN4_LANE_ISA(avx2, 4, __builtin_cpu_supports("avx2"), rolloutGroupsAvx2,
+                    linearizeGroupsAvx2),
+    {LanePath::scalar, "scalar", 1, [] { return true; }, nullptr, nullptr},
 };
 
 #undef CHAIN4_LANE_ISA
@@ -65,14 +70,30 @@ static bool holdsNan(const double* v, int count) {
   return nan;
 }
 
-bool rolloutMany(LanePath path, int samples, const double* states, const double* torques,
-                 int nsteps, bool accelerationMode, double dt, const ChainParameters& p,
-                 double* out, common::InterruptPoll interrupted) {
+// Whether any result of `sample` in `column`, `count` values an interval,
+// is a NaN.
+static bool holdsNan(const ResultColumn& column, int count, int sample, int intervals) {
+  if (!column.at) return false;
+  for (int i = 0; i < intervals; ++i)
+    if (holdsNan(column.of(sample, i), count)) return true;
+  return false;
+}
+
+// rolloutIntervals of chain4/rollout_many.h on `path`, with the fallbacks
+// and the one count of work that rolloutMany(path, ...) describes.  The
+// scalar loop is `scalar`, called as scalar(first, count, budget) for
+// samples first .. first + count - 1: rolloutMany's own loop for its
+// samples, rolloutIntervals for a sequence's.
+template <typename ScalarLoop>
+static bool rolloutOnPath(LanePath path, int samples, const double* states,
+                          const double* torques, long torquesPerSample, int intervals,
+                          int nsteps, double dt, const ChainParameters& p,
+                          const RolloutResults& out, common::InterruptPoll interrupted,
+                          ScalarLoop scalar) {
   const LaneIsa& isa = laneIsa(lanePathRuns(path) ? path : LanePath::scalar);
   const int width = isa.width;
   // Without a sub-step there is nothing to advance in lanes.
   const int groups = width > 1 && samples > 0 && nsteps > 0 ? samples / width : 0;
-  const int block = accelerationMode ? 4 : 12;
   // One count of work for the lanes and the scalar loop alike.
   common::InterruptBudget budget(interrupted);
   if (groups > 0) {
@@ -86,24 +107,81 @@ bool rolloutMany(LanePath path, int samples, const double* states, const double*
     // mode is read here): the library's bits, W lanes at a time.
     const lanes::LaneSinCos sinCos =
         width == 8 ? exact_sincos::sincosLanes8() : exact_sincos::sincosLanes4();
-    const bool finished = isa.entry(sinCos, groups, states, torques, nsteps, accelerationMode,
-                                    dt, c, negDamping, out, budget);
+    const bool finished = isa.entry(sinCos, groups, states, torques, torquesPerSample,
+                                    intervals, nsteps, dt, c, negDamping, out, budget);
     if (!finished) return false;
     // Every value that is not a NaN has the scalar loop's bits already.  A
     // NaN's sign and payload, though, come from whichever operand the
     // instruction takes first when two NaNs meet, and the compiler orders
     // the operands of a commutative operation as it likes, in scalar and
-    // lane code alike; so a sample whose block holds a NaN is rolled again
+    // lane code alike; so a sample whose results hold a NaN is rolled again
     // by the scalar loop itself.
     for (int j = 0; j < groups * width; ++j)
-      if (holdsNan(out + block * j, block) &&
-          !rolloutMany(1, states + 8 * j, torques + 4 * j, nsteps, accelerationMode, dt, p,
-                       out + block * j, budget))
+      if ((holdsNan(out.states, 8, j, intervals) || holdsNan(out.passive, 4, j, intervals) ||
+           holdsNan(out.accelerations, 4, j, intervals)) &&
+          !scalar(j, 1, budget))
         return false;
   }
   const int done = groups * width;
-  return rolloutMany(samples - done, states + 8 * done, torques + 4 * done, nsteps,
-                     accelerationMode, dt, p, out + block * done, budget);
+  return scalar(done, samples - done, budget);
+}
+
+bool rolloutMany(LanePath path, int samples, const double* states, const double* torques,
+                 int nsteps, bool accelerationMode, double dt, const ChainParameters& p,
+                 double* out, common::InterruptPoll interrupted) {
+  const int block = accelerationMode ? 4 : 12;
+  return rolloutOnPath(path, samples, states, torques, 4, 1, nsteps, dt, p,
+                       rolloutManyBlocks(accelerationMode, out), interrupted,
+                       [&](int first, int count, common::InterruptBudget& budget) {
+                         return rolloutMany(count, states + 8 * first, torques + 4 * first,
+                                            nsteps, accelerationMode, dt, p,
+                                            out + block * first, budget);
+                       });
+}
+
+bool rolloutSequence(LanePath path, int samples, const double* states, const double* torques,
+                     int intervals, int nsteps, double dt, const ChainParameters& p,
+                     double* trajectory, double* accelerations,
+                     common::InterruptPoll interrupted) {
+  const long torquesPerSample = 4L * intervals;
+  const RolloutResults out = rolloutSequenceResults(intervals, trajectory, accelerations);
+  return rolloutOnPath(path, samples, states, torques, torquesPerSample, intervals, nsteps, dt,
+                       p, out, interrupted,
+                       [&](int first, int count, common::InterruptBudget& budget) {
+                         return rolloutIntervals(count, states + 8 * static_cast<long>(first),
+                                                 torques + first * torquesPerSample,
+                                                 torquesPerSample, intervals, nsteps, dt, p,
+                                                 out.from(first), budget);
+                       });
+}
+
+bool linearize(LanePath path, int samples, const double* states, const double* torques,
+               const ChainParameters& p, double* qdd, double* A, double* B,
+               common::InterruptPoll interrupted) {
+  const LaneIsa& isa = laneIsa(lanePathRuns(path) ? path : LanePath::scalar);
+  const int width = isa.width;
+  const int groups = width > 1 && samples > 0 ? samples / width : 0;
+  common::InterruptBudget budget(interrupted);
+  if (groups > 0) {
+    double r[4], negDamping[4];
+    linkCentres(p, r);
+    negatedDamping(p.damping, negDamping);
+    ParameterProducts c;
+    parameterProductsFromCentres(p, r, &c);
+    const lanes::LaneSinCos sinCos =
+        width == 8 ? exact_sincos::sincosLanes8() : exact_sincos::sincosLanes4();
+    if (!isa.linearizeEntry(sinCos, groups, states, torques, c, negDamping, qdd, A, B, budget))
+      return false;
+    // A NaN evaluation reaches qdd, A or B; such a sample is done again by
+    // the scalar loop, for its NaNs' bits (see rolloutIntervals above).
+    for (long j = 0; j < static_cast<long>(groups) * width; ++j)
+      if (holdsNan(qdd + 4 * j, 4) || holdsNan(A + 32 * j, 32) || holdsNan(B + 16 * j, 16))
+        linearizeSample(states + 8 * j, torques + 4 * j, p, qdd + 4 * j, A + 32 * j,
+                        B + 16 * j);
+  }
+  const long done = static_cast<long>(groups) * width;
+  return linearize(samples - static_cast<int>(done), states + 8 * done, torques + 4 * done, p,
+                   qdd + 4 * done, A + 32 * done, B + 16 * done, budget);
 }
 
 }  // namespace chain4

@@ -2,6 +2,8 @@
 // the scalar loop, or lanes of 4 (AVX2) or 8 (AVX-512) samples advanced
 // together.  Every path gives every sample the same bits as the scalar
 // loop; the choice is made at run time, so one module runs on any x86-64.
+// The sequence rollout (chain4/rollout_sequence.h) and the linearization
+// (chain4/linearize.h) take the same paths.
 #pragma once
 
 #include "chain4/chain4.h"

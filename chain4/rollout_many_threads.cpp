@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+#include "chain4/linearize.h"
+#include "chain4/rollout_sequence.h"
 #include "common/exact_sincos.h"
 
 // Bound to the versions every x86-64 glibc has (2.34 only moved them from
@@ -37,38 +39,39 @@ int lanePathWidth(LanePath path) {
   return 1;
 }
 
-int rolloutRangeCount(LanePath path, int samples, int nsteps, int threads, long minUnits) {
+int rangeCount(LanePath path, int samples, long unitsPerSample, int threads, long minUnits) {
   const long long groups = samples > 0 ? samples / lanePathWidth(path) : 0;
   const long long units = static_cast<long long>(samples > 0 ? samples : 0) *
-                          (nsteps > 1 ? nsteps : 1);
+                          (unitsPerSample > 1 ? unitsPerSample : 1);
   long long ranges = threads < groups ? threads : groups;
   if (minUnits > 0 && units / minUnits < ranges) ranges = units / minUnits;
   return ranges < 1 ? 1 : static_cast<int>(ranges);
 }
 
-int rolloutRanges(LanePath path, int samples, int nsteps, int threads, int* starts,
-                  long minUnits) {
+int ranges(LanePath path, int samples, long unitsPerSample, int threads, int* starts,
+           long minUnits) {
   const long long width = lanePathWidth(path);
   const long long groups = samples > 0 ? samples / width : 0;
-  const long long ranges = rolloutRangeCount(path, samples, nsteps, threads, minUnits);
-  for (long long k = 0; k < ranges; ++k)
-    starts[k] = static_cast<int>(width * (groups * k / ranges));
-  starts[ranges] = samples > 0 ? samples : 0;
-  return static_cast<int>(ranges);
+  const long long count = rangeCount(path, samples, unitsPerSample, threads, minUnits);
+  for (long long k = 0; k < count; ++k)
+    starts[k] = static_cast<int>(width * (groups * k / count));
+  starts[count] = samples > 0 ? samples : 0;
+  return static_cast<int>(count);
+}
+
+int rolloutRangeCount(LanePath path, int samples, int nsteps, int threads, long minUnits) {
+  return rangeCount(path, samples, nsteps, threads, minUnits);
+}
+
+int rolloutRanges(LanePath path, int samples, int nsteps, int threads, int* starts,
+                  long minUnits) {
+  return ranges(path, samples, nsteps, threads, starts, minUnits);
 }
 
 namespace {
 
 struct Call {
-  LanePath path;
-  const double* states;
-  const double* torques;
-  int nsteps;
-  bool accelerationMode;
-  double dt;
-  const ChainParameters* p;
-  double* out;
-  int block;  // output values per sample
+  RangeWork work;
 
   pthread_mutex_t mutex;
   pthread_cond_t changed;
@@ -88,9 +91,7 @@ bool cancelRequested(void* context) {
 }
 
 bool rollRange(const Call& c, int begin, int end, common::InterruptPoll poll) {
-  return rolloutMany(c.path, end - begin, c.states + 8 * static_cast<long>(begin),
-                     c.torques + 4 * static_cast<long>(begin), c.nsteps, c.accelerationMode,
-                     c.dt, *c.p, c.out + static_cast<long>(c.block) * begin, poll);
+  return c.work.roll(c.work.context, begin, end, poll);
 }
 
 void* runRange(void* argument) {
@@ -147,10 +148,8 @@ void waitForThreads(Call& c, CallerPoll& poll, int pollMillis) {
 
 }  // namespace
 
-bool rolloutManyThreads(LanePath path, int threads, int samples, const double* states,
-                        const double* torques, int nsteps, bool accelerationMode, double dt,
-                        const ChainParameters& p, double* out, common::InterruptPoll poll,
-                        int pollMillis, long minUnits) {
+bool runRanges(LanePath path, int threads, int samples, long unitsPerSample, RangeWork work,
+               common::InterruptPoll poll, int pollMillis, long minUnits) {
   // Read here, once, before any other thread runs.
   if (!lanePathRuns(path)) path = LanePath::scalar;
   exact_sincos::chosenVariant();
@@ -159,25 +158,17 @@ bool rolloutManyThreads(LanePath path, int threads, int samples, const double* s
   if (threads < 1) threads = 1;
   int* starts = threads > 1 ? static_cast<int*>(malloc(sizeof(int) * (threads + 1))) : nullptr;
   Range* ranges = starts != nullptr ? static_cast<Range*>(malloc(sizeof(Range) * threads)) : nullptr;
-  const int count =
-      ranges != nullptr ? rolloutRanges(path, samples, nsteps, threads, starts, minUnits) : 1;
+  const int count = ranges != nullptr
+                        ? chain4::ranges(path, samples, unitsPerSample, threads, starts, minUnits)
+                        : 1;
   if (count == 1) {
     free(ranges);
     free(starts);
-    return rolloutMany(path, samples, states, torques, nsteps, accelerationMode, dt, p, out,
-                       poll);
+    return work.roll(work.context, 0, samples > 0 ? samples : 0, poll);
   }
 
   Call c;
-  c.path = path;
-  c.states = states;
-  c.torques = torques;
-  c.nsteps = nsteps;
-  c.accelerationMode = accelerationMode;
-  c.dt = dt;
-  c.p = &p;
-  c.out = out;
-  c.block = accelerationMode ? 4 : 12;
+  c.work = work;
   c.running = 0;
   c.cancel.store(false);
   pthread_mutex_init(&c.mutex, nullptr);
@@ -235,6 +226,99 @@ bool rolloutManyThreads(LanePath path, int threads, int samples, const double* s
   free(ranges);
   free(starts);
   return finished && !c.cancel.load();
+}
+
+namespace {
+
+// What one range of each loop rolls: its samples of the call, on `path`,
+// straight into their part of the outputs.
+struct ManyCall {
+  LanePath path;
+  const double* states;
+  const double* torques;
+  int nsteps;
+  bool accelerationMode;
+  double dt;
+  const ChainParameters* p;
+  double* out;
+};
+
+bool rollMany(const void* context, int begin, int end, common::InterruptPoll poll) {
+  const ManyCall& c = *static_cast<const ManyCall*>(context);
+  const long block = c.accelerationMode ? 4 : 12;
+  return rolloutMany(c.path, end - begin, c.states + 8 * static_cast<long>(begin),
+                     c.torques + 4 * static_cast<long>(begin), c.nsteps, c.accelerationMode,
+                     c.dt, *c.p, c.out + block * begin, poll);
+}
+
+struct SequenceCall {
+  LanePath path;
+  const double* states;
+  const double* torques;
+  int intervals, nsteps;
+  double dt;
+  const ChainParameters* p;
+  double* trajectory;
+  double* accelerations;
+};
+
+bool rollSequence(const void* context, int begin, int end, common::InterruptPoll poll) {
+  const SequenceCall& c = *static_cast<const SequenceCall*>(context);
+  const long H = c.intervals, j = begin;
+  return rolloutSequence(c.path, end - begin, c.states + 8 * j, c.torques + 4 * H * j,
+                         c.intervals, c.nsteps, c.dt, *c.p, c.trajectory + 8 * H * j,
+                         c.accelerations ? c.accelerations + 4 * H * j : nullptr, poll);
+}
+
+struct LinearizeCall {
+  LanePath path;
+  const double* states;
+  const double* torques;
+  const ChainParameters* p;
+  double *qdd, *A, *B;
+};
+
+bool rollLinearize(const void* context, int begin, int end, common::InterruptPoll poll) {
+  const LinearizeCall& c = *static_cast<const LinearizeCall*>(context);
+  const long j = begin;
+  return linearize(c.path, end - begin, c.states + 8 * j, c.torques + 4 * j, *c.p,
+                   c.qdd + 4 * j, c.A + 32 * j, c.B + 16 * j, poll);
+}
+
+}  // namespace
+
+bool rolloutManyThreads(LanePath path, int threads, int samples, const double* states,
+                        const double* torques, int nsteps, bool accelerationMode, double dt,
+                        const ChainParameters& p, double* out, common::InterruptPoll poll,
+                        int pollMillis, long minUnits) {
+  const ManyCall c = {lanePathRuns(path) ? path : LanePath::scalar,
+                      states, torques, nsteps, accelerationMode, dt, &p, out};
+  return runRanges(c.path, threads, samples, nsteps, {&rollMany, &c}, poll, pollMillis,
+                   minUnits);
+}
+
+bool rolloutSequenceThreads(LanePath path, int threads, int samples, const double* states,
+                            const double* torques, int intervals, int nsteps, double dt,
+                            const ChainParameters& p, double* trajectory,
+                            double* accelerations, common::InterruptPoll poll, int pollMillis,
+                            long minUnits) {
+  const SequenceCall c = {lanePathRuns(path) ? path : LanePath::scalar,
+                          states, torques, intervals, nsteps, dt, &p, trajectory,
+                          accelerations};
+  // A sample's units: its intervals' sub-steps (or, without any, its
+  // intervals' results).
+  const long perSample = static_cast<long>(intervals) * (nsteps > 1 ? nsteps : 1);
+  return runRanges(c.path, threads, samples, perSample, {&rollSequence, &c}, poll, pollMillis,
+                   minUnits);
+}
+
+bool linearizeThreads(LanePath path, int threads, int samples, const double* states,
+                      const double* torques, const ChainParameters& p, double* qdd, double* A,
+                      double* B, common::InterruptPoll poll, int pollMillis, long minUnits) {
+  const LinearizeCall c = {lanePathRuns(path) ? path : LanePath::scalar,
+                           states, torques, &p, qdd, A, B};
+  return runRanges(c.path, threads, samples, kLinearizeEvaluations, {&rollLinearize, &c}, poll,
+                   pollMillis, minUnits);
 }
 
 }  // namespace chain4

@@ -3,7 +3,8 @@
 // the path, so every sample takes the path and the lanes it takes in one
 // call, and each range is rolled by rolloutMany (chain4/rollout_many_paths.h)
 // straight into its part of the caller's output: the bytes are those of one
-// call, for any thread count.
+// call, for any thread count.  The sequence rollout and the linearization
+// (chain4/rollout_sequence.h, chain4/linearize.h) split the same way.
 #pragma once
 
 #include "chain4/chain4.h"
@@ -56,5 +57,33 @@ bool rolloutManyThreads(LanePath path, int threads, int samples, const double* s
                         const double* torques, int nsteps, bool accelerationMode, double dt,
                         const ChainParameters& p, double* out, common::InterruptPoll poll,
                         int pollMillis = 5, long minUnits = kMinRolloutUnitsPerThread);
+
+// The same for a sequence rollout (chain4/rollout_sequence.h): a sample's
+// units are its intervals' sub-steps; the bytes are those of one call.
+bool rolloutSequenceThreads(LanePath path, int threads, int samples, const double* states,
+                            const double* torques, int intervals, int nsteps, double dt,
+                            const ChainParameters& p, double* trajectory,
+                            double* accelerations, common::InterruptPoll poll,
+                            int pollMillis = 5, long minUnits = kMinRolloutUnitsPerThread);
+
+// The same for a linearization (chain4/linearize.h): a sample's units are
+// its 25 evaluations; the bytes are those of one call.
+bool linearizeThreads(LanePath path, int threads, int samples, const double* states,
+                      const double* torques, const ChainParameters& p, double* qdd, double* A,
+                      double* B, common::InterruptPoll poll, int pollMillis = 5,
+                      long minUnits = kMinRolloutUnitsPerThread);
+
+// The runner behind the three: samples 0 .. samples - 1 cut as rolloutRanges
+// cuts them (unitsPerSample standing for nsteps), range [begin, end) rolled
+// by roll(context, begin, end, poll), on the threads and with the polls,
+// cancellation and joins rolloutManyThreads describes.  roll returns false
+// when its poll asked to stop.
+struct RangeWork {
+  bool (*roll)(const void* context, int begin, int end, common::InterruptPoll poll);
+  const void* context;
+};
+bool runRanges(LanePath path, int threads, int samples, long unitsPerSample, RangeWork work,
+               common::InterruptPoll poll, int pollMillis = 5,
+               long minUnits = kMinRolloutUnitsPerThread);
 
 }  // namespace chain4

@@ -13,7 +13,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "chain4/linearize.h"
 #include "chain4/rollout_many.h"
+#include "chain4/rollout_sequence.h"
 #include "tests/support/same_bits.h"
 
 namespace {
@@ -100,6 +102,46 @@ TEST(RolloutManyThreads, EveryByteOfOneCall) {
   }
 }
 
+// The sequence rollout and the linearization on the same runner: every
+// byte of one call, with and without the accelerations and without a
+// sub-step, for thread counts below, at and above the number of lane groups.
+TEST(RolloutManyThreads, SequenceAndLinearizationGiveEveryByteOfOneCall) {
+  const int H = 3;
+  for (LanePath path : pathsHere()) {
+    for (int n : {0, 1, 9, 17, 100, 1001}) {
+      const Samples s(n, 29 + n);
+      std::vector<double> torques(4 * H * static_cast<size_t>(n));
+      for (size_t k = 0; k < torques.size(); ++k)
+        torques[k] = s.torques[k / (4 * H) * 4 + k % 4] + 0.1 * static_cast<double>(k % 3);
+      for (int w : {1, 2, 3, 8, 1024}) {
+        SCOPED_TRACE(testing::Message() << chain4::lanePathName(path) << " N = " << n
+                                        << " W = " << w);
+        for (int nsteps : {7, 0}) {
+          for (bool withAccelerations : {true, false}) {
+            std::vector<double> one(8 * H * n + 1, 7.0), got(8 * H * n + 1, 7.0);
+            std::vector<double> oneA(4 * H * n + 1, 7.0), gotA(4 * H * n + 1, 7.0);
+            ASSERT_TRUE(chain4::rolloutSequence(path, n, s.states.data(), torques.data(), H,
+                                                nsteps, 0.01, kChain, one.data(),
+                                                withAccelerations ? oneA.data() : nullptr));
+            ASSERT_TRUE(chain4::rolloutSequenceThreads(
+                path, w, n, s.states.data(), torques.data(), H, nsteps, 0.01, kChain,
+                got.data(), withAccelerations ? gotA.data() : nullptr, nullptr, 5, 1));
+            EXPECT_TRUE(sameBits(got, one));
+            EXPECT_TRUE(sameBits(gotA, oneA));
+          }
+        }
+        std::vector<double> one(52 * n + 1, 7.0), got(52 * n + 1, 7.0);
+        ASSERT_TRUE(chain4::linearize(path, n, s.states.data(), s.torques.data(), kChain,
+                                      one.data(), one.data() + 4 * n, one.data() + 36 * n));
+        ASSERT_TRUE(chain4::linearizeThreads(path, w, n, s.states.data(), s.torques.data(),
+                                             kChain, got.data(), got.data() + 4 * n,
+                                             got.data() + 36 * n, nullptr, 5, 1));
+        EXPECT_TRUE(sameBits(got, one));
+      }
+    }
+  }
+}
+
 // Ranges of whole lane groups, the tail in the last, never more ranges
 // than groups, nor than the work is worth.
 TEST(RolloutManyThreads, RangesOfWholeGroups) {
@@ -158,6 +200,15 @@ TEST(RolloutManyThreads, StopsAndJoins) {
                                             1 << 30, false, 1e-3, kChain, out.data(),
                                             {&throwAfter, &boom}, 1),
                  std::runtime_error);
+    EXPECT_EQ(threadsOfProcess(before), before);
+  }
+  // A long sequence likewise.
+  for (int polls : {0, 3}) {
+    StopAfter stop = {0, polls};
+    EXPECT_FALSE(chain4::rolloutSequenceThreads(path, 8, n, s.states.data(), s.torques.data(),
+                                                1, 1 << 30, 1e-3, kChain, out.data(), nullptr,
+                                                {&stopAfter, &stop}, 1));
+    EXPECT_EQ(stop.calls, polls + 1);
     EXPECT_EQ(threadsOfProcess(before), before);
   }
   ASSERT_TRUE(chain4::rolloutMany(path, n, s.states.data(), s.torques.data(), 20, false, 1e-3,

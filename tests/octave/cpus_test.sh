@@ -3,7 +3,8 @@
 # The thread count chain4_rollout_threads takes when none is given: the
 # CPUs of the process's affinity mask (taskset to 3 CPUs), and a cgroup CPU
 # quota of 2.5 CPUs (3 threads) in a cpu cgroup made for the test, v2 or
-# v1, where one can be made (a line says so otherwise).  The batch is worth
+# v1, where one can be made (a line says so otherwise), with 4 CPUs in the
+# mask.  The batch is worth
 # far more threads than either.
 set -u
 octave=$1 modules=$2
@@ -39,7 +40,9 @@ if [ -z "$quota" ] && [ -n "$v1" ]; then
   done
 fi
 if [ -n "$quota" ]; then
-  got=$(run sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$dir")
+  # Four CPUs in the mask, whatever the mask this script was given, so the
+  # quota is what binds.
+  got=$(run taskset -c 0-3 sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$dir")
   echo "CPU quota of 2.5 CPUs in $dir: $got threads"
   [ "$got" = 3 ] || status=1
 else
