@@ -14,9 +14,14 @@ get_filename_component(CHAIN_MODULE_LIST_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTOR
 
 # chain_read_module_list([RELATIVE]) sets in the caller's scope:
 #   CHAIN_CXX_FLAGS          the `flags` line: what every C++ source is compiled with
-#   CHAIN_PLATFORM_SOURCES   the `platform` line: the sources every module is built from
+#   CHAIN_PLATFORM_SOURCES   the `platform` line: the host binding every module is built from
+#   CHAIN_MODEL_GROUPS       the `model` groups, in the list's order
+#   CHAIN_MODEL_<group>      each group's sources
 #   CHAIN_MODULES            the module names, in the list's order
-#   CHAIN_SOURCES_OF_<name>  each module's own sources
+#   CHAIN_GATEWAY_OF_<name>  each module's gateway
+#   CHAIN_GROUPS_OF_<name>   the model groups each module is built from
+#   CHAIN_SOURCES_OF_<name>  each module's own sources: its gateway, then its
+#                            groups' sources, each once
 #   CHAIN_USER_FILES         the `user` line: the user functions installed beside the modules
 # Paths are absolute, or relative to the repository root with RELATIVE.
 function(chain_read_module_list)
@@ -34,6 +39,7 @@ function(chain_read_module_list)
   set(platform)
   set(user)
   set(modules)
+  set(groups)
   set(seen_flags OFF)
   foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
@@ -48,14 +54,38 @@ function(chain_read_module_list)
     elseif(kind STREQUAL "platform" OR kind STREQUAL "user")
       list(TRANSFORM fields PREPEND "${prefix}")
       list(APPEND ${kind} ${fields})
+    elseif(kind STREQUAL "model")
+      list(POP_FRONT fields group)
+      if(group IN_LIST groups)
+        message(FATAL_ERROR "modules.txt: model group ${group} is listed twice")
+      endif()
+      list(TRANSFORM fields PREPEND "${prefix}")
+      list(APPEND groups ${group})
+      set(model_${group} ${fields})
+      set(CHAIN_MODEL_${group} ${fields} PARENT_SCOPE)
     elseif(kind STREQUAL "module")
-      list(POP_FRONT fields name)
+      list(POP_FRONT fields name gateway)
       if(name IN_LIST modules)
         message(FATAL_ERROR "modules.txt: module ${name} is listed twice")
       endif()
-      list(TRANSFORM fields PREPEND "${prefix}")
+      if(NOT gateway STREQUAL "gateways/${name}.cpp")
+        message(FATAL_ERROR "modules.txt: module ${name}: its gateway is gateways/${name}.cpp, not '${gateway}'")
+      endif()
+      if(NOT EXISTS ${CHAIN_MODULE_LIST_ROOT}/toolbox/help/${name}.m)
+        message(FATAL_ERROR "modules.txt: module ${name} has no help file toolbox/help/${name}.m")
+      endif()
+      set(sources "${prefix}${gateway}")
+      foreach(group IN LISTS fields)
+        if(NOT group IN_LIST groups)
+          message(FATAL_ERROR "modules.txt: module ${name}: no model group '${group}' above it")
+        endif()
+        list(APPEND sources ${model_${group}})
+      endforeach()
+      list(REMOVE_DUPLICATES sources)
       list(APPEND modules ${name})
-      set(CHAIN_SOURCES_OF_${name} ${fields} PARENT_SCOPE)
+      set(CHAIN_GATEWAY_OF_${name} "${prefix}${gateway}" PARENT_SCOPE)
+      set(CHAIN_GROUPS_OF_${name} ${fields} PARENT_SCOPE)
+      set(CHAIN_SOURCES_OF_${name} ${sources} PARENT_SCOPE)
     else()
       message(FATAL_ERROR "modules.txt: unknown line kind '${kind}' in: ${line}")
     endif()
@@ -66,6 +96,7 @@ function(chain_read_module_list)
   set(CHAIN_CXX_FLAGS ${flags} PARENT_SCOPE)
   set(CHAIN_PLATFORM_SOURCES ${platform} PARENT_SCOPE)
   set(CHAIN_MODULES ${modules} PARENT_SCOPE)
+  set(CHAIN_MODEL_GROUPS ${groups} PARENT_SCOPE)
   set(CHAIN_USER_FILES ${user} PARENT_SCOPE)
 endfunction()
 

@@ -3,17 +3,18 @@
 // x86-64 glibc computes sincos with one of two builds, picked by CPU at load
 // time: one that uses fused multiply-adds (CPUs with FMA and AVX2) and a
 // baseline build without them.  The lane code here reproduces both: for
-// every argument below 105414350 in magnitude it gives exactly the two
-// doubles the library gives; every other lane (larger arguments, inf, NaN)
-// is handed to the library's own sincos.  Fused multiply-adds appear in the
-// project only in the files named *sincos*, in functions of the namespace
-// exact_sincos (the export check of the modules holds them to that).
+// every argument below 105414336 (0x1.921fbp+26) in magnitude it gives
+// exactly the two doubles the library gives; every other lane (larger
+// arguments, inf, NaN) is handed to the library's own sincos.  Fused
+// multiply-adds appear in the project only in the files named *sincos*, in
+// functions of the namespace exact_sincos (the export check of the modules
+// holds them to that).
 //
 // Which variant to use is decided once per process, at the first call of
-// sincosLanes4()/sincosLanes8()/chosenVariant(): a self-test of about six
-// thousand arguments (every table row in every range and quadrant, both
-// signs, each range threshold and its neighbours, the known hard cases)
-// against this process's library sincos picks the FMA variant if it agrees
+// sincosLanes4()/sincosLanes8()/chosenVariant(): a self-test of 5 336
+// arguments (5 332 padded to whole groups of 8: every table row in every
+// range and quadrant, both signs, each range threshold and its neighbours,
+// the known hard cases) against this process's library sincos picks the FMA variant if it agrees
 // exactly (and the CPU runs it), else the baseline variant if it agrees
 // exactly, else the library call for every lane.  That choice is the one
 // piece of state kept; it changes no result, only how fast results come.

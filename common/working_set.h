@@ -1,7 +1,8 @@
 // What a call holds at its peak, in bytes, for a host to check against the
 // memory the process can still get before it creates anything
-// (platform/host_memory.h does so for the MEX hosts).  Each module's call
-// plan fills one in from the call's sizes.
+// (common/memory_fit.h decides it for every host, through a call contract's
+// contract::Call::workingSetFits).  Each module's call plan fills one in
+// from the call's sizes.
 //
 // Byte counts saturate at SIZE_MAX, which fits no process: a product of
 // counts that overflows is "too large" like any other.

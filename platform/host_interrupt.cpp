@@ -75,9 +75,9 @@ common::InterruptPoll hostInterruptPoll() { return {&hostInterruptPendingFor, nu
 
 void raiseInterrupted(const char* module) {
   clearPendingInterrupt();
-  raiseError(module, "interrupted",
-             "The call was interrupted (Ctrl-C) before it finished; no result was "
-             "returned.");
+  contract::Message message;
+  contract::interruptedMessage(module, &message);
+  raise(message);
 }
 
 }  // namespace platform

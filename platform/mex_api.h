@@ -20,6 +20,8 @@
 
 #include <new>
 
+#include "common/call_contract.h"
+
 namespace platform {
 
 // Raises "<module>:outOfMemory" for an output of rows x cols doubles that
@@ -27,12 +29,9 @@ namespace platform {
 // that whatever includes this header links without them.
 [[noreturn]] inline __attribute__((cold, noinline)) void raiseOutputNotAllocated(int rows,
                                                                                  int cols) {
-  char id[128];
-  snprintf(id, sizeof id, "%s:outOfMemory", mexFunctionName());
-  mexErrMsgIdAndTxt(id,
-                    "An output of %d x %d values (%zu bytes) could not be allocated: the process "
-                    "has no memory left for it.",
-                    rows, cols, static_cast<size_t>(rows) * static_cast<size_t>(cols) * sizeof(double));
+  contract::Message message;
+  contract::outOfMemoryMessage(mexFunctionName(), rows, cols, &message);
+  mexErrMsgIdAndTxt(message.id, "%s", message.text);
   abort();
 }
 

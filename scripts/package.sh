@@ -28,8 +28,8 @@ cp "$repo_root/DESCRIPTION" "$repo_root/COPYING" "$repo_root/INDEX" "$repo_root/
 module_list() { cmake -DCHAIN_PRINT="$1" -P "$repo_root/cmake/ModuleList.cmake"; }
 sources=$(module_list sources)
 user_files=$(module_list user)
-# The user functions, and the package's overview, which its INDEX names.
-for f in $user_files toolbox/pendulum_chain.m; do
+# The user functions (the package's overview, which its INDEX names, among them).
+for f in $user_files; do
   cp "$repo_root/$f" "$pkgdir/inst/"
 done
 # The batch function's helpers, private to it.

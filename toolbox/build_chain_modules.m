@@ -37,6 +37,14 @@ if is_octave
   restore = set_mkoctfile_flags(flags); %#ok<NASGU> restores them when cleared
 end
 
+% Every module has its help file: refused before anything is compiled.
+for k = 1:size(modules, 1)
+  help_file = fullfile(here, 'help', [modules{k, 1} '.m']);
+  if ~exist(help_file, 'file')
+    error('build_chain_modules:noHelp', 'Module %s (modules.txt) has no help file %s.', ...
+          modules{k, 1}, help_file);
+  end
+end
 for k = 1:size(modules, 1)
   name = modules{k, 1};
   sources = fullfile(root, [modules{k, 2}, platform]);
@@ -57,13 +65,15 @@ end
 
 function [flags, platform, modules] = read_module_list(file)
 % modules.txt: '#' comments; "flags <flags...>" the compiler flags,
-% "platform <sources...>" the sources every module is built from,
-% "module <name> <sources...>" one module, "user <files...>" the user
-% functions (not built).
+% "platform <sources...>" the host binding every module is built from,
+% "model <group> <sources...>" a group of model sources, "module <name>
+% <gateway> <groups...>" one module, "user <files...>" the user functions
+% (not built).  modules{k, 2}: the module's gateway and its groups' sources.
 text = fileread(file);
 lines = regexp(text, '\r?\n', 'split');
 flags = '';
 platform = {};
+groups = struct();
 modules = cell(0, 2);
 for k = 1:numel(lines)
   fields = regexp(strtrim(lines{k}), '\s+', 'split');
@@ -75,8 +85,19 @@ for k = 1:numel(lines)
       flags = strjoin([{flags}, fields(2:end)], ' ');
     case 'platform'
       platform = [platform, fields(2:end)];
+    case 'model'
+      groups.(fields{2}) = fields(3:end);
     case 'module'
-      modules(end + 1, :) = {fields{2}, fields(3:end)};
+      sources = fields(3);
+      for g = fields(4:end)
+        if ~isfield(groups, g{1})
+          error('build_chain_modules:moduleList', '%s line %d: no model group ''%s'' above it.', ...
+                file, k, g{1});
+        end
+        sources = [sources, groups.(g{1})];
+      end
+      [~, first] = unique(sources, 'first');
+      modules(end + 1, :) = {fields{2}, sources(sort(first))};
     case 'user'
     otherwise
       error('build_chain_modules:moduleList', '%s line %d: unknown kind ''%s''.', file, k, fields{1});

@@ -21,6 +21,7 @@ std::string lastMessage;
 // resets keeps no more than these.
 constexpr size_t kKeptIds = 64;
 std::vector<std::string> ids;
+std::vector<std::string> messages;
 
 }  // namespace
 
@@ -33,7 +34,10 @@ extern "C" void mexWarnMsgIdAndTxt(const char* id, const char* format, ...) {
   ++warningCount;
   lastId = id;
   lastMessage = std::move(message);
-  if (ids.size() < kKeptIds) ids.push_back(lastId);
+  if (ids.size() < kKeptIds) {
+    ids.push_back(lastId);
+    messages.push_back(lastMessage);
+  }
 }
 
 long standinWarningCount() {
@@ -56,10 +60,16 @@ std::vector<std::string> standinWarningIds() {
   return ids;
 }
 
+std::vector<std::string> standinWarningMessages() {
+  std::lock_guard<std::mutex> hold(warningsLock);
+  return messages;
+}
+
 void standinResetWarnings() {
   std::lock_guard<std::mutex> hold(warningsLock);
   warningCount = 0;
   ids.clear();
+  messages.clear();
   lastId.clear();
   lastMessage.clear();
 }

@@ -14,4 +14,6 @@ std::string standinLastWarningId();
 std::string standinLastWarningMessage();
 // Identifiers of the warnings since the last reset, in order (the first 64).
 std::vector<std::string> standinWarningIds();
+// Their messages, in the same order.
+std::vector<std::string> standinWarningMessages();
 void standinResetWarnings();

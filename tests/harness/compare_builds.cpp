@@ -11,14 +11,17 @@
 //     (memcmp).  Differences where both values are NaN (sign or payload)
 //     are counted apart as "NaN-sign-only";
 //   - errors (identifier and message) and the warnings the stand-in records
-//     (count, last identifier and message): a difference there is its own
-//     category and does not count as an output difference, so that a build
-//     that adds a warning or refuses what the other accepts can still be
-//     compared bit for bit on the calls both take.
+//     (count, and every identifier and message in order): a difference
+//     there is its own category, counted apart from the output differences
+//     so that a build that adds a warning or refuses what the other accepts
+//     can still be compared bit for bit on the calls both take.
+// Some of the calls are spoilt on purpose (an input short, of another class,
+// complex, sparse, N-D, an input missing or extra, an output too many), so
+// that the error messages of every check are compared too.
 // The inputs are checked unchanged after both calls.  The first K differing
 // calls of each module are printed with their inputs in hex; --start I
-// --calls 1 replays call I alone.  Exit status 1 when any output differs or
-// an input was modified, 2 on a usage or loading error.
+// --calls 1 replays call I alone.  Exit status 1 when any output, error or
+// warning differs or an input was modified, 2 on a usage or loading error.
 #include <math.h>
 #include <signal.h>
 #include <stdint.h>
@@ -387,16 +390,24 @@ Call attractorRollout(Rng& r) {
   return c;
 }
 
-// Rarely an input one element short, of another class, or complex: the
-// error path, which both builds must take alike.
+// Now and then a call that must be refused: an input one element short, of
+// another class, complex, sparse, of more dimensions, text; the last input
+// missing or one input too many; an output too many.  The error path, whose
+// identifiers and messages both builds must give alike.
 void maybeSpoil(Rng& r, Call& c) {
-  if (!r.chance(0.01)) return;
+  if (!r.chance(0.03)) return;
   const size_t k = r.below(c.inputs.size());
   const size_t count = mxGetNumberOfElements(c.inputs[k].get());
-  switch (r.below(3)) {
+  switch (r.below(9)) {
     case 0: c.inputs[k] = realMatrix(count > 0 ? count - 1 : 0, 1); break;
     case 1: c.inputs[k] = typedMatrix(mxSINGLE_CLASS, 1, std::max<size_t>(count, 1)); break;
-    default: c.inputs[k] = complexMatrix(1, std::max<size_t>(count, 1)); break;
+    case 2: c.inputs[k] = complexMatrix(1, std::max<size_t>(count, 1)); break;
+    case 3: c.inputs[k] = sparseMatrix(std::max<size_t>(count, 1), 1); break;
+    case 4: c.inputs[k] = numericArray({1, 1, std::max<size_t>(count, 1)}, mxINT32_CLASS); break;
+    case 5: c.inputs[k] = charArray("abc"); break;
+    case 6: c.inputs.pop_back(); break;
+    case 7: c.inputs.push_back(scalar(1)); break;
+    default: c.nlhs += 1 + static_cast<int>(r.below(2)); break;
   }
 }
 
@@ -422,6 +433,7 @@ struct Outcome {
   long warnings = 0;
   std::string warningId;
   std::string warningMessage;
+  std::vector<std::string> warningIds, warningMessages;  // every one, in order
 };
 
 Outcome run(const MexModule& module, const Call& c) {
@@ -431,6 +443,8 @@ Outcome run(const MexModule& module, const Call& c) {
   o.warnings = standinWarningCount();
   o.warningId = standinLastWarningId();
   o.warningMessage = standinLastWarningMessage();
+  o.warningIds = standinWarningIds();
+  o.warningMessages = standinWarningMessages();
   return o;
 }
 
@@ -580,6 +594,8 @@ struct Tally {
   // all finite, and calls that warned (in A).
   uint64_t allFinite = 0, warned = 0;
   std::map<std::string, uint64_t> errorKinds;
+  // What the calls exercised (in A): errors and warnings by identifier.
+  std::map<std::string, uint64_t> raisedIds, warnedIds;
 };
 
 void usage() {
@@ -642,7 +658,7 @@ int main(int argc, char** argv) {
          getenv("GLIBC_TUNABLES") ? ", GLIBC_TUNABLES=" : "",
          getenv("GLIBC_TUNABLES") ? getenv("GLIBC_TUNABLES") : "");
 
-  bool anyDiffering = false;
+  bool anyDiffering = false, anyMessageDiffering = false;
   std::vector<std::pair<std::string, Tally>> tallies;
   std::vector<double> seconds;
   for (size_t m = 0; m < sizeof kRandomCalls / sizeof kRandomCalls[0]; ++m) {
@@ -685,13 +701,15 @@ int main(int argc, char** argv) {
       const bool errorsAgree = oa.result.raised == ob.result.raised &&
                                oa.result.errorId == ob.result.errorId &&
                                oa.result.errorMessage == ob.result.errorMessage &&
-                               oa.warnings == ob.warnings && oa.warningId == ob.warningId &&
-                               oa.warningMessage == ob.warningMessage;
+                               oa.warnings == ob.warnings && oa.warningIds == ob.warningIds &&
+                               oa.warningMessages == ob.warningMessages;
       if (!errorsAgree) {
         ++t.errorDiff;
         ++t.errorKinds["A " + errorKind(oa) + " | B " + errorKind(ob)];
       }
       if (oa.result.raised && ob.result.raised) ++t.bothRaised;
+      if (oa.result.raised) ++t.raisedIds[oa.result.errorId];
+      for (const std::string& id : oa.warningIds) ++t.warnedIds[id];
       if (oa.warnings > 0) ++t.warned;
       if (!oa.result.raised && allOutputsFinite(oa.result)) ++t.allFinite;
       Verdict verdict = Verdict::kIdentical;
@@ -721,6 +739,7 @@ int main(int argc, char** argv) {
     seconds.push_back(static_cast<double>(end.tv_sec - begin.tv_sec) +
                       1e-9 * static_cast<double>(end.tv_nsec - begin.tv_nsec));
     if (t.differing > 0 || t.inputsModified > 0) anyDiffering = true;
+    if (t.errorDiff > 0) anyMessageDiffering = true;
     tallies.emplace_back(gen.name, std::move(t));
   }
 
@@ -750,6 +769,16 @@ int main(int argc, char** argv) {
              static_cast<unsigned long long>(count));
     }
   }
-  printf("%s\n", anyDiffering ? "RESULT: outputs differ" : "RESULT: no output bit differs");
-  return anyDiffering ? 1 : 0;
+  for (const auto& [name, t] : tallies) {
+    std::string seen;
+    for (const auto& [id, count] : t.raisedIds) seen += " " + id + " " + std::to_string(count);
+    for (const auto& [id, count] : t.warnedIds) {
+      seen += " warn " + id + " " + std::to_string(count);
+    }
+    printf("  %s raised or warned (A):%s\n", name.c_str(), seen.empty() ? " nothing" : seen.c_str());
+  }
+  printf("%s\n", anyDiffering          ? "RESULT: outputs differ"
+                 : anyMessageDiffering ? "RESULT: no output bit differs; errors or warnings differ"
+                                       : "RESULT: no output bit, error or warning differs");
+  return anyDiffering || anyMessageDiffering ? 1 : 0;
 }

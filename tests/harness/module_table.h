@@ -1,8 +1,9 @@
-// What every module takes and returns, written once for the C++ side of
-// the tests, the fuzzers and the benchmarks: its inputs and outputs by
-// name, the size of each output of a successful call as a function of the
-// inputs, the warnings it may issue and those a successful call must
-// issue, and one valid call.  The Octave side reads tests/octave/valid_calls.m.
+// What every module takes and returns, for the C++ side of the tests, the
+// fuzzers and the benchmarks.  Its inputs and outputs by name, the size of
+// each output of a successful call and the warnings it may issue come from
+// its call contract (<model>/<name>_call.h); written here are only the test
+// data: when a successful call must warn, and one valid call.  The Octave
+// side reads tests/octave/valid_calls.m.
 //
 // A module built from modules.txt without an entry here fails loudly: the
 // input sweep reports it, its fuzzer refuses to start, its empty benchmark
@@ -19,6 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "attractor/rollout_call.h"
+#include "chain2/linearize_call.h"
+#include "chain2/rollout_call.h"
+#include "chain4/dynamics_terms_call.h"
+#include "chain4/rollout_many_call.h"
+#include "chain4/rollout_threads_call.h"
 #include "common/rollout_schedule.h"
 #include "platform/mex_api.h"
 
@@ -71,125 +78,148 @@ struct ModuleDescription {
 
 namespace detail {
 
+// A contract's null-terminated name list (outputs, warnings).
+inline std::vector<const char*> names(const char* const* list) {
+  std::vector<const char*> v;
+  for (; *list != nullptr; ++list) v.push_back(*list);
+  return v;
+}
+
 inline std::vector<std::string> none(const Inputs&) { return {}; }
 
-// T != 0 (NaN included) and round(T / dt) gives no sub-step; T is input 3
-// and dt input 9 of both rollouts.
-inline bool noSubsteps(const Inputs& in) {
-  const double T = in[2].first, dt = in[8].first;
+// T != 0 (NaN included) and round(T / dt) gives no sub-step.
+template <class C>
+bool noSubsteps(const Inputs& in) {
+  const double T = in[C::kT].first, dt = in[C::kDt].first;
   return T != 0.0 && common::rolloutStepCount(T, dt) < 1;
 }
 
-inline std::vector<std::string> rolloutWarnings(const Inputs& in) {
-  if (noSubsteps(in)) return {"noSubsteps"};
+inline std::vector<std::string> chain2RolloutWarnings(const Inputs& in) {
+  if (noSubsteps<chain2::RolloutCall>(in)) return {"noSubsteps"};
   return {};
 }
 
 // A batch whose row count decides nothing is read as columns of 8 and 4.
-inline std::vector<std::string> chain4RolloutWarnings(const Inputs& in) {
+template <class C>
+std::vector<std::string> chain4RolloutWarnings(const Inputs& in) {
   std::vector<std::string> due;
-  if (in[0].elements > 0 && in[0].rows != 8) due.push_back("stateRows");
-  if (in[1].elements > 0 && in[1].rows != 4) due.push_back("torqueRows");
-  if (noSubsteps(in)) due.push_back("noSubsteps");
+  if (in[C::kStates].elements > 0 && in[C::kStates].rows != 8) due.push_back("stateRows");
+  if (in[C::kTorques].elements > 0 && in[C::kTorques].rows != 4) due.push_back("torqueRows");
+  if (noSubsteps<C>(in)) due.push_back("noSubsteps");
   return due;
 }
 
 // K truncated; below 1 gives no time points.
-inline size_t timePoints(const Inputs& in) {
-  const double K = trunc(in[10].first);
-  return K >= 1 ? static_cast<size_t>(K) : 0;
+inline int timePoints(const Inputs& in) {
+  const double K = trunc(in[attractor::RolloutCall::kK].first);
+  return K >= 1 ? static_cast<int>(K) : 0;
 }
 
 // D is the rows of F; y0 and yd0 are read from the first time point on,
 // g, gd and w from the second.
 inline std::vector<std::string> attractorWarnings(const Inputs& in) {
-  const size_t dims = in[6].rows, points = timePoints(in);
+  using C = attractor::RolloutCall;
+  const size_t dims = in[C::kF].rows;
+  const int points = timePoints(in);
   bool mismatch = false;
-  for (size_t position : {1, 2, 3, 4, 8}) {
-    const bool read = position <= 2 ? points >= 1 : points >= 2;
-    mismatch = mismatch || (read && in[position - 1].elements != dims);
+  for (int slot : {C::kY0, C::kYd0, C::kGoal, C::kGoalVelocity, C::kW}) {
+    const bool read = slot == C::kY0 || slot == C::kYd0 ? points >= 1 : points >= 2;
+    mismatch = mismatch || (read && in[slot].elements != dims);
   }
   if (mismatch) return {"dimensionMismatch"};
   return {};
 }
 
+inline Shape shape(contract::Shape s) { return {s.rows, s.cols}; }
+
+// The contract's names and warnings, with the rest from the caller.
+template <class C>
+ModuleDescription describe(Shape (*outputShape)(const Inputs&, int),
+                           std::vector<std::string> (*dueWarnings)(const Inputs&),
+                           std::vector<Value> validCall, int optionalInputs = 0) {
+  return {C::kModule,
+          std::vector<const char*>(C::kInputs, C::kInputs + C::kSlots),
+          names(C::kOutputs),
+          outputShape,
+          names(C::kWarnings),
+          dueWarnings,
+          std::move(validCall),
+          optionalInputs};
+}
+
 }  // namespace detail
 
 inline const std::vector<ModuleDescription>& all() {
+  using detail::describe;
+  using detail::shape;
   static const std::vector<ModuleDescription> table = {
       // The worked example.
-      {"chain4_dynamics_terms",
-       {"state", "masses", "lengths", "inertias", "g", "damping"},
-       {"M", "h"},
-       [](const Inputs&, int k) { return k == 0 ? Shape{4, 4} : Shape{4, 1}; },
-       {},
-       detail::none,
-       {col({0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4}), col({4, 3, 2, 1}), col({2, 2, 2, 2}),
-        col({1, 2, 3, 4}), num(10), col({1, 2, 3, 4})}},
+      describe<chain4::DynamicsTermsCall>(
+          [](const Inputs&, int k) { return shape(chain4::DynamicsTermsCall::outputShape(k)); },
+          detail::none,
+          {col({0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4}), col({4, 3, 2, 1}), col({2, 2, 2, 2}),
+           col({1, 2, 3, 4}), num(10), col({1, 2, 3, 4})}),
       // Three samples, two sub-steps in state mode.
-      {"chain4_rollout_many",
-       {"states", "torques", "T", "masses", "lengths", "inertias", "g", "damping", "dt"},
-       {"out"},
-       [](const Inputs& in, int) {
-         const size_t perSample = common::rolloutAccelerationMode(in[2].first) ? 4 : 12;
-         return Shape{perSample * in[0].cols, 1};
-       },
-       {"stateRows", "torqueRows", "noSubsteps"},
-       detail::chain4RolloutWarnings,
-       {filled(8, 3, 0.5), filled(4, 3, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
-        row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1)}},
-      {"chain2_linearize",
-       {"state", "torques", "masses", "lengths", "inertias", "g", "damping"},
-       {"qdd", "A", "B"},
-       [](const Inputs&, int k) {
-         static const Shape shapes[] = {{2, 1}, {2, 4}, {2, 2}};
-         return shapes[k];
-       },
-       {},
-       detail::none,
-       {col({0.3, 0.1, -0.2, 0.4}), col({1, 2}), row({1, 1}), row({1, 1}), col({0.1, 0.1}),
-        num(9.81), row({0.1, 0.1})}},
+      describe<chain4::RolloutManyCall>(
+          [](const Inputs& in, int k) {
+            using C = chain4::RolloutManyCall;
+            return shape(C::outputShape(
+                chain4::planRolloutMany(in[C::kStates].cols, in[C::kStates].elements,
+                                        in[C::kTorques].elements, in[C::kT].first,
+                                        in[C::kDt].first),
+                k));
+          },
+          detail::chain4RolloutWarnings<chain4::RolloutManyCall>,
+          {filled(8, 3, 0.5), filled(4, 3, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
+           row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1)}),
+      describe<chain2::LinearizeCall>(
+          [](const Inputs&, int k) { return shape(chain2::LinearizeCall::outputShape(k)); },
+          detail::none,
+          {col({0.3, 0.1, -0.2, 0.4}), col({1, 2}), row({1, 1}), row({1, 1}), col({0.1, 0.1}),
+           num(9.81), row({0.1, 0.1})}),
       // 30 sub-steps with both bands narrow enough to act.
-      {"chain2_rollout",
-       {"state", "torques", "T", "masses", "lengths", "inertias", "g", "damping", "dt",
-        "limits", "gains"},
-       {"out"},
-       [](const Inputs& in, int) {
-         return Shape{common::rolloutAccelerationMode(in[2].first) ? 2u : 6u, 1};
-       },
-       {"noSubsteps"},
-       detail::rolloutWarnings,
-       {col({-2.9, 0.6, 0.35, -0.4}), col({0.7, -0.3}), num(0.3), row({2.1, 0.9}),
-        row({0.7, 1.3}), col({0.05, 0.03}), num(9.81), row({0.2, 0.15}), num(0.01),
-        col({0.3, 0.2, 0.4, -0.1}), col({30, 0.7, 20, 0.4})}},
+      describe<chain2::RolloutCall>(
+          [](const Inputs& in, int k) {
+            using C = chain2::RolloutCall;
+            return shape(C::outputShape(
+                chain2::planRollout(in[C::kT].first, in[C::kDt].first, in[C::kLimits].rows,
+                                    in[C::kGains].cols),
+                k));
+          },
+          detail::chain2RolloutWarnings,
+          {col({-2.9, 0.6, 0.35, -0.4}), col({0.7, -0.3}), num(0.3), row({2.1, 0.9}),
+           row({0.7, 1.3}), col({0.05, 0.03}), num(9.81), row({0.2, 0.15}), num(0.01),
+           col({0.3, 0.2, 0.4, -0.1}), col({30, 0.7, 20, 0.4})}),
       // Three dimensions over six time points; F has a fourth column, of
       // NaNs, that is never read.
-      {"attractor_rollout",
-       {"y0", "yd0", "g", "gd", "alpha", "beta", "F", "w", "tau", "dt", "K"},
-       {"Y", "Yd", "Z"},
-       [](const Inputs& in, int) { return Shape{in[6].rows, detail::timePoints(in)}; },
-       {"dimensionMismatch"},
-       detail::attractorWarnings,
-       {col({0.3, -1.7, 2.25}), col({0.1, 0.45, -0.6}), col({1.1, 0.7, -0.35}),
-        col({2.3, -1.7, 0.61}), num(25.3), num(6.1),
-        {3, 4, {3.1, 0.4, -2.8, -2.2, 5.5, 0.6, 0.9, -1.3, 4.4, NAN, NAN, NAN}},
-        col({1.7, -0.9, 2.3}), num(1.1), num(0.021), num(6)}},
+      describe<attractor::RolloutCall>(
+          [](const Inputs& in, int k) {
+            using C = attractor::RolloutCall;
+            return shape(C::outputShape(
+                attractor::planRollout(static_cast<int>(in[C::kF].rows),
+                                       detail::timePoints(in), k + 1, 0),
+                k));
+          },
+          detail::attractorWarnings,
+          {col({0.3, -1.7, 2.25}), col({0.1, 0.45, -0.6}), col({1.1, 0.7, -0.35}),
+           col({2.3, -1.7, 0.61}), num(25.3), num(6.1),
+           {3, 4, {3.1, 0.4, -2.8, -2.2, 5.5, 0.6, 0.9, -1.3, 4.4, NAN, NAN, NAN}},
+           col({1.7, -0.9, 2.3}), num(1.1), num(0.021), num(6)}),
       // The batch on threads: 17 samples (two lane groups of 8 and one
       // left over) on 2 threads; the thread count may be left out.
-      {"chain4_rollout_threads",
-       {"states", "torques", "T", "masses", "lengths", "inertias", "g", "damping", "dt",
-        "threads"},
-       {"out", "threads", "sincos"},
-       [](const Inputs& in, int k) {
-         if (k > 0) return Shape{1, k == 1 ? 1u : 3u};
-         const size_t perSample = common::rolloutAccelerationMode(in[2].first) ? 4 : 12;
-         return Shape{perSample * in[0].cols, 1};
-       },
-       {"stateRows", "torqueRows", "noSubsteps"},
-       detail::chain4RolloutWarnings,
-       {filled(8, 17, 0.5), filled(4, 17, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
-        row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1), num(2)},
-       1},
+      describe<chain4::RolloutThreadsCall>(
+          [](const Inputs& in, int k) {
+            using C = chain4::RolloutThreadsCall;
+            return shape(C::outputShape(
+                chain4::planRolloutMany(in[C::kStates].cols, in[C::kStates].elements,
+                                        in[C::kTorques].elements, in[C::kT].first,
+                                        in[C::kDt].first),
+                k));
+          },
+          detail::chain4RolloutWarnings<chain4::RolloutThreadsCall>,
+          {filled(8, 17, 0.5), filled(4, 17, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
+           row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1), num(2)},
+          chain4::RolloutThreadsCall::kOptionalInputs),
   };
   return table;
 }

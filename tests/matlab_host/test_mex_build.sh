@@ -80,7 +80,10 @@ probe() {  # expected-message release args...
     echo "refused as $release: $expect"
   fi
 }
-platform_sources=$(awk '$1 == "platform" { for (i = 2; i <= NF; ++i) print "'"$root"'/" $i }' \
+# chain2_rollout's sources but its gateway: the platform line and its one
+# model group, the checks.
+platform_sources=$(awk '$1 == "platform" { for (i = 2; i <= NF; ++i) print "'"$root"'/" $i }
+                        $1 == "model" && $2 == "checks" { for (i = 3; i <= NF; ++i) print "'"$root"'/" $i }' \
                      "$root/modules.txt")
 # shellcheck disable=SC2086
 probe "Unknown MEX argument '-R2017b'" R2017b -R2017b "-I$root" "$root/gateways/chain2_rollout.cpp" \

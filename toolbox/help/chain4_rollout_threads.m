@@ -25,7 +25,9 @@ function varargout = chain4_rollout_threads(varargin)
 %
 %   The inputs are checked as CHAIN4_ROLLOUT_MANY checks them, with this
 %   function's name in the identifiers (chain4_rollout_threads:notDouble,
-%   ...); a bad thread count raises chain4_rollout_threads:threadCount; 9
+%   ...), and it warns as CHAIN4_ROLLOUT_MANY does
+%   (chain4_rollout_threads:stateRows, chain4_rollout_threads:torqueRows,
+%   chain4_rollout_threads:noSubsteps); a bad thread count raises chain4_rollout_threads:threadCount; 9
 %   or 10 inputs, else chain4_rollout_threads:nrhs.  Ctrl-C stops every
 %   thread within a fraction of a second and raises
 %   chain4_rollout_threads:interrupted.  Memory: the call checks what it

@@ -1,4 +1,4 @@
-#include "platform/host_cpus.h"
+#include "common/usable_cpus.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -7,7 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
-namespace platform {
+namespace common {
 
 namespace {
 
@@ -124,4 +124,4 @@ int usableCpus() {
 
 void setCpuSourcesRootForTesting(const char* root) { cpuRoot = root == nullptr ? "" : root; }
 
-}  // namespace platform
+}  // namespace common

@@ -4,7 +4,7 @@
 // every ancestor), rounded up.  At least 1.
 #pragma once
 
-namespace platform {
+namespace common {
 
 int usableCpus();
 
@@ -12,4 +12,4 @@ int usableCpus();
 // real ones).  The affinity mask is the process's own.
 void setCpuSourcesRootForTesting(const char* root);
 
-}  // namespace platform
+}  // namespace common

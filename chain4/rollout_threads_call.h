@@ -1,0 +1,106 @@
+// The call of chain4_rollout_threads, for any host:
+//   [out, used, sincos] = chain4_rollout_threads(states, torques, T, masses, lengths,
+//                                                 inertias, g, damping, dt, threads)
+// chain4_rollout_many's batch on several threads of this call
+// (chain4/rollout_many_threads.h), with the bytes of one chain4_rollout_many
+// call.  threads left out or []: the CPUs this process may use.  The second
+// output is the number of threads the call runs (never more than its lane
+// groups); the third what decides the bits of sines and cosines in this
+// process: the exact sine/cosine's variant (1 fma, 2 baseline, 3 the
+// library's own call) and the C library's version, major and minor (0 0
+// when not glibc).
+#pragma once
+
+#include "chain4/chain4.h"
+#include "chain4/rollout_many_paths.h"
+#include "chain4/rollout_many_plan.h"
+#include "chain4/rollout_many_threads.h"
+#include "common/call_contract.h"
+#include "common/usable_cpus.h"
+
+namespace chain4 {
+
+struct RolloutThreadsCall {
+  static constexpr const char* kModule = "chain4_rollout_threads";
+  enum Slot {
+    kStates, kTorques, kT, kMasses, kLengths, kInertias, kG, kDamping, kDt, kThreads, kSlots
+  };
+  static constexpr const char* const kInputs[kSlots] = {
+      "states", "torques", "T",  "masses", "lengths", "inertias",
+      "g",      "damping", "dt", "threads"};
+  static constexpr const char* const kOutputs[] = {"out", "used", "sincos", nullptr};
+  static constexpr const char* const kWarnings[] = {"stateRows", "torqueRows", "noSubsteps",
+                                                    nullptr};
+  static constexpr int kOptionalInputs = 1;  // threads
+
+  struct Checked {
+    const double* states;
+    const double* torques;
+    double T, dt;
+    ChainParameters p;
+    RolloutManyPlan plan;
+    LanePath path;
+    int threads;  // asked for, or the usable CPUs
+    int ranges;   // the threads the call runs
+  };
+
+  static contract::Shape outputShape(const RolloutManyPlan& plan, int k) {
+    if (k > 0) return {1, k == 1 ? size_t{1} : size_t{3}};
+    return {static_cast<size_t>(plan.outputValues), 1};
+  }
+
+  static bool check(const contract::Call& call, Checked* c) {
+    int samples;
+    if (!(call.checkCounts(3, kThreads) && call.requireReal(kStates) &&
+          call.columns(kStates, &samples, kMaxSamples,
+                       "one per sample; 12 output values per sample must fit a 32-bit index") &&
+          call.realPerColumn(kStates, 8, kStates, &c->states) &&
+          call.realPerColumn(kTorques, 4, kStates, &c->torques) && call.scalar(kT, &c->T) &&
+          call.real(kMasses, 4, &c->p.masses) && call.real(kLengths, 4, &c->p.lengths) &&
+          call.real(kInertias, 4, &c->p.inertias) && call.real(kG, 1, &c->p.gravity) &&
+          call.real(kDamping, 4, &c->p.damping) && call.scalar(kDt, &c->dt))) {
+      return false;
+    }
+    if (call.nrhs <= kThreads || call.in[kThreads].elements == 0) {
+      c->threads = common::usableCpus();
+      if (c->threads > kMaxRolloutThreads) c->threads = kMaxRolloutThreads;
+    } else {
+      double w;
+      if (!call.scalar(kThreads, &w)) return false;
+      if (!(w >= 1 && w <= kMaxRolloutThreads && w == static_cast<int>(w))) {
+        return call.fail("threadCount",
+                         "Input %d (threads) must be a whole number from 1 to %d, or [] for "
+                         "the CPUs this process may use; got %.17g.",
+                         call.position(kThreads), kMaxRolloutThreads, w);
+      }
+      c->threads = static_cast<int>(w);
+    }
+    call.warnUnlessRows(kStates, 8, "stateRows");
+    call.warnUnlessRows(kTorques, 4, "torqueRows");
+
+    c->plan = planRolloutMany(static_cast<size_t>(samples), call.in[kStates].elements,
+                              call.in[kTorques].elements, c->T, c->dt);
+    c->path = fastestLanePath();
+    c->ranges = rolloutRangeCount(c->path, c->plan.samples, c->plan.nsteps, c->threads);
+    // What the call adds: its output (and the host's copy of it) and the
+    // stacks of the threads it starts; the inputs are held already.
+    c->plan.workingSet.scratchBytes =
+        common::bytesTimes(static_cast<size_t>(c->ranges - 1), kRolloutThreadStackBytes);
+    if (!call.workingSetFits(c->plan.workingSet,
+                             "The call for N = %d samples (the columns of input %d, %s) on %d "
+                             "threads, with its %d output values,",
+                             c->plan.samples, call.position(kStates), kInputs[kStates],
+                             c->ranges, c->plan.outputValues)) {
+      return false;
+    }
+    call.warnUnlessSubsteps(
+        c->T, c->dt, c->plan.nsteps,
+        c->plan.accelerationMode
+            ? "every acceleration is NaN"
+            : "each sample's start state comes back, its q1 through pi + q1 and "
+              "back (not always the same bits), with NaN passive torques");
+    return true;
+  }
+};
+
+}  // namespace chain4
