@@ -33,21 +33,39 @@ struct RolloutManyCall {
     return {static_cast<size_t>(plan.outputValues), 1};
   }
 
-  static bool check(const contract::Call& call, Checked* c) {
-    int samples;
-    if (!(call.checkCounts(1) && call.requireReal(kStates) &&
-          call.columns(kStates, &samples, kMaxSamples,
-                       "one per sample; 12 output values per sample must fit a 32-bit index") &&
-          call.realPerColumn(kStates, 8, kStates, &c->states) &&
-          call.realPerColumn(kTorques, 4, kStates, &c->torques) && call.scalar(kT, &c->T) &&
-          call.real(kMasses, 4, &c->p.masses) && call.real(kLengths, 4, &c->p.lengths) &&
-          call.real(kInertias, 4, &c->p.inertias) && call.real(kG, 1, &c->p.gravity) &&
-          call.real(kDamping, 4, &c->p.damping) && call.scalar(kDt, &c->dt))) {
-      return false;
-    }
+  // The nine inputs, read and checked in order; chain4_rollout_threads
+  // takes the same nine first.
+  static bool readInputs(const contract::Call& call, Checked* c, int* samples) {
+    return call.requireReal(kStates) &&
+           call.columns(kStates, samples, kMaxSamples,
+                        "one per sample; 12 output values per sample must fit a 32-bit index") &&
+           call.realPerColumn(kStates, 8, kStates, &c->states) &&
+           call.realPerColumn(kTorques, 4, kStates, &c->torques) && call.scalar(kT, &c->T) &&
+           call.real(kMasses, 4, &c->p.masses) && call.real(kLengths, 4, &c->p.lengths) &&
+           call.real(kInertias, 4, &c->p.inertias) && call.real(kG, 1, &c->p.gravity) &&
+           call.real(kDamping, 4, &c->p.damping) && call.scalar(kDt, &c->dt);
+  }
+
+  static void warnUnlessRows(const contract::Call& call) {
     call.warnUnlessRows(kStates, 8, "stateRows",
                         "To roll on from a 12 x N result S, pass its states S(1:8, :).");
     call.warnUnlessRows(kTorques, 4, "torqueRows");
+  }
+
+  // Time asked and no sub-step run is said; the results are as ever.
+  static void warnUnlessSubsteps(const contract::Call& call, const Checked& c) {
+    call.warnUnlessSubsteps(
+        c.T, c.dt, c.plan.nsteps,
+        c.plan.accelerationMode
+            ? "every acceleration is NaN"
+            : "each sample's start state comes back, its q1 through pi + q1 and "
+              "back (not always the same bits), with NaN passive torques");
+  }
+
+  static bool check(const contract::Call& call, Checked* c) {
+    int samples;
+    if (!(call.checkCounts(1) && readInputs(call, c, &samples))) return false;
+    warnUnlessRows(call);
 
     c->plan = planRolloutMany(static_cast<size_t>(samples), call.in[kStates].elements,
                               call.in[kTorques].elements, c->T, c->dt);
@@ -61,13 +79,7 @@ struct RolloutManyCall {
                              c->plan.outputValues)) {
       return false;
     }
-    // Time asked and no sub-step run is said; the results are as ever.
-    call.warnUnlessSubsteps(
-        c->T, c->dt, c->plan.nsteps,
-        c->plan.accelerationMode
-            ? "every acceleration is NaN"
-            : "each sample's start state comes back, its q1 through pi + q1 and "
-              "back (not always the same bits), with NaN passive torques");
+    warnUnlessSubsteps(call, *c);
     return true;
   }
 };

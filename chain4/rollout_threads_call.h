@@ -12,6 +12,7 @@
 #pragma once
 
 #include "chain4/chain4.h"
+#include "chain4/rollout_many_call.h"
 #include "chain4/rollout_many_paths.h"
 #include "chain4/rollout_many_plan.h"
 #include "chain4/rollout_many_threads.h"
@@ -32,13 +33,11 @@ struct RolloutThreadsCall {
   static constexpr const char* const kWarnings[] = {"stateRows", "torqueRows", "noSubsteps",
                                                     nullptr};
   static constexpr int kOptionalInputs = 1;  // threads
+  static_assert(static_cast<int>(kDt) == static_cast<int>(RolloutManyCall::kDt),
+                "the batch's nine inputs come first, in its order");
 
-  struct Checked {
-    const double* states;
-    const double* torques;
-    double T, dt;
-    ChainParameters p;
-    RolloutManyPlan plan;
+  // The batch's inputs as chain4_rollout_many reads them, and the threads.
+  struct Checked : RolloutManyCall::Checked {
     LanePath path;
     int threads;  // asked for, or the usable CPUs
     int ranges;   // the threads the call runs
@@ -51,21 +50,14 @@ struct RolloutThreadsCall {
 
   static bool check(const contract::Call& call, Checked* c) {
     int samples;
-    if (!(call.checkCounts(3, kThreads) && call.requireReal(kStates) &&
-          call.columns(kStates, &samples, kMaxSamples,
-                       "one per sample; 12 output values per sample must fit a 32-bit index") &&
-          call.realPerColumn(kStates, 8, kStates, &c->states) &&
-          call.realPerColumn(kTorques, 4, kStates, &c->torques) && call.scalar(kT, &c->T) &&
-          call.real(kMasses, 4, &c->p.masses) && call.real(kLengths, 4, &c->p.lengths) &&
-          call.real(kInertias, 4, &c->p.inertias) && call.real(kG, 1, &c->p.gravity) &&
-          call.real(kDamping, 4, &c->p.damping) && call.scalar(kDt, &c->dt))) {
+    if (!(call.checkCounts(3, kThreads) && RolloutManyCall::readInputs(call, c, &samples))) {
       return false;
     }
     if (call.nrhs <= kThreads || call.in[kThreads].elements == 0) {
       c->threads = common::usableCpus();
       if (c->threads > kMaxRolloutThreads) c->threads = kMaxRolloutThreads;
     } else {
-      double w;
+      double w = 0;
       if (!call.scalar(kThreads, &w)) return false;
       if (!(w >= 1 && w <= kMaxRolloutThreads && w == static_cast<int>(w))) {
         return call.fail("threadCount",
@@ -75,8 +67,7 @@ struct RolloutThreadsCall {
       }
       c->threads = static_cast<int>(w);
     }
-    call.warnUnlessRows(kStates, 8, "stateRows");
-    call.warnUnlessRows(kTorques, 4, "torqueRows");
+    RolloutManyCall::warnUnlessRows(call);
 
     c->plan = planRolloutMany(static_cast<size_t>(samples), call.in[kStates].elements,
                               call.in[kTorques].elements, c->T, c->dt);
@@ -93,12 +84,7 @@ struct RolloutThreadsCall {
                              c->ranges, c->plan.outputValues)) {
       return false;
     }
-    call.warnUnlessSubsteps(
-        c->T, c->dt, c->plan.nsteps,
-        c->plan.accelerationMode
-            ? "every acceleration is NaN"
-            : "each sample's start state comes back, its q1 through pi + q1 and "
-              "back (not always the same bits), with NaN passive torques");
+    RolloutManyCall::warnUnlessSubsteps(call, *c);
     return true;
   }
 };

@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/small_file.h"
+
 namespace common {
 
 // Why kMemoryCheckThresholdBytes is 16 MiB.  Reading the sources opens
@@ -28,29 +30,6 @@ const char* sourcesRoot = "";
 
 size_t subtractOrZero(size_t a, size_t b) { return a > b ? a - b : 0; }
 
-// Reads the file at sourcesRoot + path into buffer (NUL-terminated, at most
-// capacity - 1 bytes); false when it cannot be opened or read, or is empty.
-bool readSource(const char* path, char* buffer, size_t capacity) {
-  char full[4608];
-  const int length = snprintf(full, sizeof full, "%s%s", sourcesRoot, path);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof full) return false;
-  const int fd = open(full, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  size_t used = 0;
-  while (used + 1 < capacity) {
-    const ssize_t got = read(fd, buffer + used, capacity - 1 - used);
-    if (got < 0) {
-      close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
-  close(fd);
-  buffer[used] = '\0';
-  return used > 0;
-}
-
 // The decimal number at *text (leading blanks skipped), saturating at
 // SIZE_MAX; *text moves past it.  False when there is no digit.
 bool parseCount(const char** text, size_t* value) {
@@ -68,7 +47,7 @@ bool parseCount(const char** text, size_t* value) {
 // or "max" for none (memory.max): *value = SIZE_MAX then.
 bool readCountFile(const char* path, size_t* value) {
   char text[64];
-  if (!readSource(path, text, sizeof text)) return false;
+  if (!readSmallFile(sourcesRoot, path, text, sizeof text)) return false;
   if (strncmp(text, "max", 3) == 0) {
     *value = SIZE_MAX;
     return true;
@@ -165,7 +144,7 @@ void considerCgroup(MemoryBound* tightest, MemoryBound::Kind kind, const char* p
           size_t cache = 0;
           snprintf(file, sizeof file, "%s%.*s/memory.stat", mounts[m], static_cast<int>(level),
                    path);
-          if (readSource(file, stat, sizeof stat) && statValue(stat, cacheKey, &cache) &&
+          if (readSmallFile(sourcesRoot, file, stat, sizeof stat) && statValue(stat, cacheKey, &cache) &&
               cache > usage) {
             cache = usage;
           }
@@ -182,7 +161,7 @@ void considerCgroup(MemoryBound* tightest, MemoryBound::Kind kind, const char* p
 
 void considerCgroups(MemoryBound* tightest) {
   char text[8192];
-  if (!readSource("/proc/self/cgroup", text, sizeof text)) return;
+  if (!readSmallFile(sourcesRoot, "/proc/self/cgroup", text, sizeof text)) return;
   static const char* const v2Mounts[] = {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"};
   static const char* const v1Mounts[] = {"/sys/fs/cgroup/memory"};
   // Lines "<id>:<controllers>:<path>"; v2's is "0::<path>".
@@ -226,7 +205,7 @@ void considerLimits(MemoryBound* tightest) {
   // the limits alone still bound the call.
   size_t mapped = 0, dataMapped = 0;
   char text[256];
-  if (readSource("/proc/self/statm", text, sizeof text)) {
+  if (readSmallFile(sourcesRoot, "/proc/self/statm", text, sizeof text)) {
     const char* p = text;
     size_t fields[6];
     int got = 0;
@@ -270,7 +249,7 @@ MemoryBound tightestMemoryBound() {
   tightest.group[0] = '\0';
   char text[8192];
   size_t available, swapFree;
-  const bool meminfo = readSource("/proc/meminfo", text, sizeof text);
+  const bool meminfo = readSmallFile(sourcesRoot, "/proc/meminfo", text, sizeof text);
   if (meminfo && meminfoBytes(text, "MemAvailable", &available) &&
       meminfoBytes(text, "SwapFree", &swapFree)) {
     consider(&tightest, MemoryBound::kFree, bytesPlus(available, swapFree), available,
@@ -280,7 +259,7 @@ MemoryBound tightestMemoryBound() {
   // committed would pass the commit limit, whatever is free.
   char mode[16];
   size_t commitLimit, committed;
-  if (meminfo && readSource("/proc/sys/vm/overcommit_memory", mode, sizeof mode) &&
+  if (meminfo && readSmallFile(sourcesRoot, "/proc/sys/vm/overcommit_memory", mode, sizeof mode) &&
       mode[0] == '2' &&
       meminfoBytes(text, "CommitLimit", &commitLimit) &&
       meminfoBytes(text, "Committed_AS", &committed)) {

@@ -7,29 +7,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "common/small_file.h"
+
 namespace common {
 
 namespace {
 
 const char* cpuRoot = "";
-
-// The file at cpuRoot + path, NUL-terminated; false when unreadable or empty.
-bool readText(const char* path, char* text, size_t capacity) {
-  char full[4608];
-  const int length = snprintf(full, sizeof full, "%s%s", cpuRoot, path);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof full) return false;
-  const int fd = open(full, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  size_t used = 0;
-  while (used + 1 < capacity) {
-    const ssize_t got = read(fd, text + used, capacity - 1 - used);
-    if (got <= 0) break;
-    used += static_cast<size_t>(got);
-  }
-  close(fd);
-  text[used] = '\0';
-  return used > 0;
-}
 
 int affinityCpus() {
   for (int size = 1024; size <= (1 << 20); size *= 2) {
@@ -52,14 +36,14 @@ long quotaCpus(const char* mount, const char* group, int level, bool v2) {
   long quota = 0, period = 0;
   if (v2) {
     snprintf(file, sizeof file, "%s%.*s/cpu.max", mount, level, group);
-    if (!readText(file, text, sizeof text) || strncmp(text, "max", 3) == 0) return 0;
+    if (!readSmallFile(cpuRoot, file, text, sizeof text) || strncmp(text, "max", 3) == 0) return 0;
     if (sscanf(text, "%ld %ld", &quota, &period) != 2) return 0;
   } else {
     snprintf(file, sizeof file, "%s%.*s/cpu.cfs_quota_us", mount, level, group);
-    if (!readText(file, text, sizeof text)) return 0;
+    if (!readSmallFile(cpuRoot, file, text, sizeof text)) return 0;
     quota = strtol(text, nullptr, 10);
     snprintf(file, sizeof file, "%s%.*s/cpu.cfs_period_us", mount, level, group);
-    if (!readText(file, text, sizeof text)) return 0;
+    if (!readSmallFile(cpuRoot, file, text, sizeof text)) return 0;
     period = strtol(text, nullptr, 10);
   }
   if (quota <= 0 || period <= 0) return 0;
@@ -82,7 +66,7 @@ long groupQuota(const char* mount, const char* group, bool v2) {
 
 long cgroupQuota() {
   char text[8192];
-  if (!readText("/proc/self/cgroup", text, sizeof text)) return 0;
+  if (!readSmallFile(cpuRoot, "/proc/self/cgroup", text, sizeof text)) return 0;
   long least = 0;
   for (char* line = text; *line != '\0';) {
     char* end = strchr(line, '\n');

@@ -129,12 +129,16 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
       addpath(\"/mnt/chain/modules\"); addpath(\"/mnt/chain/toolbox\"); addpath(\"/mnt/chain/octave\");
       pkg load parallel
       p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
-      for i = 1:40              % the new server may take a moment to accept
+      c = [];                   % the new server may take a while to accept on a busy machine
+      for i = 1:120
         try
           c = pconnect({\"localhost\"}, struct(\"use_tls\", false)); break;
         catch
           pause(0.25);
         end
+      end
+      if isempty(c)
+        error(\"the server under the baseline sine/cosine accepted no connection in 30 s\");
       end
       expect_error(@() chain4_rollout_parallel(ones(8, 40), ones(4, 40), 0.2, p{:}, 0.01, 2, c), ...
                    \"chain4_rollout_parallel:clusterBits\", \"baseline sine/cosine\");
