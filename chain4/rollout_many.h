@@ -8,6 +8,7 @@
 #include <math.h>
 
 #include "chain4/chain4.h"
+#include "chain4/rollout_many_plan.h"
 #include "chain4/rollout_results.h"
 #include "chain4/solve.h"
 #include "common/interrupt_poll.h"
@@ -87,24 +88,16 @@ __attribute__((noipa)) inline bool rolloutIntervals(int samples, const double* s
   return true;
 }
 
-// Where rolloutMany writes a sample's block: 4 accelerations, or the state
-// and the passive torques in 12 values.
-inline RolloutResults rolloutManyBlocks(bool accelerationMode, double* out) {
-  if (accelerationMode) return {{nullptr, 0, 0}, {nullptr, 0, 0}, {out, 4, 0}};
-  return {{out, 12, 0}, {out + 8, 12, 0}, {nullptr, 0, 0}};
-}
-
 // Rolls `samples` four-link chains forward by `nsteps` explicit Euler
 // sub-steps of length dt under constant torques.
 //   states:   8 values per sample, q1, qd1, q2, qd2, q3, qd3, q4, qd4
 //   torques:  4 values per sample
-//   out:      4 values per sample in acceleration mode (qdd of the last
-//             sub-step), else 12: the final state, then the passive torques
-//             -h of the last sub-step (evaluated at its starting state).
+//   out:      one block per sample, laid out as chain4/rollout_many_plan.h
+//             says (rolloutBlockValues, rolloutManyBlocks).
 // theta1 = pi + q1 is carried across the sub-steps and q1 = theta1 - pi
 // written at the end.  With nsteps <= 0 nothing is evaluated: the state
 // comes back through pi + q1 - pi and the never-computed accelerations and
-// passive torques are NaN.  samples * 12 must fit an int.
+// passive torques are NaN.  samples * kStateBlockValues must fit an int.
 // nsteps and accelerationMode come from common/rollout_schedule.h.
 //
 // interrupted (common/interrupt_poll.h) is asked every kInterruptPollUnits
@@ -154,10 +147,10 @@ __attribute__((noinline)) inline bool rolloutMany(int samples, const double* sta
     }
 
     if (accelerationMode) {
-      double* block = out + 4 * j;
+      double* block = out + kAccelerationBlockValues * j;
       for (int k = 0; k < 4; ++k) block[k] = qdd[k];
     } else {
-      double* block = out + 12 * j;
+      double* block = out + kStateBlockValues * j;
       block[0] = theta1 - kPi;
       block[1] = qd[0];
       block[2] = q2;
@@ -166,7 +159,7 @@ __attribute__((noinline)) inline bool rolloutMany(int samples, const double* sta
       block[5] = qd[2];
       block[6] = q4;
       block[7] = qd[3];
-      for (int k = 0; k < 4; ++k) block[8 + k] = passive[k];
+      for (int k = 0; k < 4; ++k) block[kPassiveAt + k] = passive[k];
     }
     if (budget.spend(1)) return false;
   }

@@ -7,6 +7,7 @@
 #include "chain4/rollout_many.h"
 #include "chain4/rollout_sequence.h"
 #include "chain4/rollout_many_lane_entries.h"
+#include "chain4/rollout_many_plan.h"
 #include "common/exact_sincos.h"
 
 namespace chain4 {
@@ -129,7 +130,7 @@ static bool rolloutOnPath(LanePath path, int samples, const double* states,
 bool rolloutMany(LanePath path, int samples, const double* states, const double* torques,
                  int nsteps, bool accelerationMode, double dt, const ChainParameters& p,
                  double* out, common::InterruptPoll interrupted) {
-  const int block = accelerationMode ? 4 : 12;
+  const int block = rolloutBlockValues(accelerationMode);
   return rolloutOnPath(path, samples, states, torques, 4, 1, nsteps, dt, p,
                        rolloutManyBlocks(accelerationMode, out), interrupted,
                        [&](int first, int count, common::InterruptBudget& budget) {

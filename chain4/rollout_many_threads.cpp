@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "chain4/linearize.h"
+#include "chain4/rollout_many_plan.h"
 #include "chain4/rollout_sequence.h"
 #include "common/exact_sincos.h"
 
@@ -245,7 +246,7 @@ struct ManyCall {
 
 bool rollMany(const void* context, int begin, int end, common::InterruptPoll poll) {
   const ManyCall& c = *static_cast<const ManyCall*>(context);
-  const long block = c.accelerationMode ? 4 : 12;
+  const long block = rolloutBlockValues(c.accelerationMode);
   return rolloutMany(c.path, end - begin, c.states + 8 * static_cast<long>(begin),
                      c.torques + 4 * static_cast<long>(begin), c.nsteps, c.accelerationMode,
                      c.dt, *c.p, c.out + block * begin, poll);
