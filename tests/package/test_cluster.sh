@@ -5,7 +5,10 @@
 # (nothing reaches or leaves the machine), run as an unprivileged user (the
 # server refuses root), in a PID namespace, so that every server and
 # worker process ends with this test; all of it bounded by a timeout.
-# Then Ctrl-C to a client during a cluster batch.
+# Then Ctrl-C to a client during a cluster batch.  With CLUSTER_PART=bits
+# instead: a server whose C library runs its baseline sine/cosine, refused
+# by a client on the FMA build (a namespace and a server of its own, so no
+# server is stopped and restarted under the load of other tests).
 # Needs root, unshare and the parallel package's server; exits 77 (CTest:
 # skipped) without them.
 set -euo pipefail
@@ -27,7 +30,12 @@ if ! id -u "$user" >/dev/null 2>&1; then
   trap 'userdel "$user"' EXIT           # the test's own user goes with it
 fi
 
-export octave modules here toolbox server user
+part=${CLUSTER_PART:-main}
+if [ "$part" = bits ] && ! grep -qw fma /proc/cpuinfo; then
+  echo "skipped: the client runs the baseline sine/cosine too on a CPU without FMA"
+  exit 77
+fi
+export octave modules here toolbox server user part
 timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipefail -c '
   ip link set lo up
   hostname chain-cluster-test           # the server names its pid file after the host
@@ -44,6 +52,26 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
   cp "$here"/../octave/*.m /mnt/chain/octave/
   chmod -R a+rX /mnt/chain
   mount -t tmpfs -o mode=1777 tmpfs /tmp
+  if [ "$part" = bits ]; then
+    # A server whose C library runs its baseline sine/cosine gives other
+    # bits than a client on its FMA build: refused before anything is sent.
+    cd /tmp
+    runuser -u "$user" -- env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$server" --no-auth \
+      --octave-binary="$(command -v "$octave")"
+    for i in $(seq 100); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
+    "$octave" --norc --no-history --no-window-system --eval "
+      addpath(\"/mnt/chain/modules\"); addpath(\"/mnt/chain/toolbox\"); addpath(\"/mnt/chain/octave\");
+      pkg load parallel
+      p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
+      c = pconnect({\"localhost\"}, struct(\"use_tls\", false));
+      expect_error(@() chain4_rollout_parallel(ones(8, 40), ones(4, 40), 0.2, p{:}, 0.01, 2, c), ...
+                   \"chain4_rollout_parallel:clusterBits\", \"baseline sine/cosine\");
+      sclose(c);
+      disp(\"REFUSED\");
+    " </dev/null 2>&1 | tee /tmp/bits.log
+    grep -qx REFUSED /tmp/bits.log || { echo "a server of other bits was not refused"; exit 1; }
+    exit 0
+  fi
   runuser -u "$user" -- "$server" --no-auth --octave-binary="$(command -v "$octave")"
   for i in $(seq 50); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
   cd /tmp
@@ -112,40 +140,5 @@ timeout 240 unshare --net --uts --pid --mount --fork --mount-proc bash -euo pipe
   echo "cluster batch: raised $id ${latency} s after SIGINT"
   awk -v l="$latency" "BEGIN { exit !(l < 1.0) }" || { echo "too slow"; exit 1; }
   grep -qx "CHECK 1" /tmp/interrupt.log || { echo "the next cluster batch was not right"; exit 1; }
-  # A server whose C library runs its baseline sine/cosine gives other bits
-  # than a client on its FMA build: refused before anything is sent.
-  if grep -qw fma /proc/cpuinfo; then
-    # The first server and whatever holds its ports, by their ids.
-    for id in $(cat /tmp/.octave-*.pid 2>/dev/null) \
-              $(ss -tanpH "( sport = :12501 or sport = :12502 )" | grep -o "pid=[0-9]*" | cut -d= -f2 | sort -u); do
-      kill -KILL "$id" 2>/dev/null || true
-    done
-    for i in $(seq 50); do ss -ltn | grep -q -E ":1250[12] " || break; sleep 0.1; done
-    rm -f /tmp/.octave-*.pid
-    runuser -u "$user" -- env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$server" --no-auth \
-      --octave-binary="$(command -v "$octave")"
-    for i in $(seq 100); do ss -ltn | grep -q ":12502 " && break; sleep 0.1; done
-    "$octave" --norc --no-history --no-window-system --eval "
-      addpath(\"/mnt/chain/modules\"); addpath(\"/mnt/chain/toolbox\"); addpath(\"/mnt/chain/octave\");
-      pkg load parallel
-      p = {[4 3 2 1], [2 2 2 2], [1 2 3 4], 10, [1 2 3 4]};
-      c = [];                   % the new server may take a while to accept on a busy machine
-      for i = 1:120
-        try
-          c = pconnect({\"localhost\"}, struct(\"use_tls\", false)); break;
-        catch
-          pause(0.25);
-        end
-      end
-      if isempty(c)
-        error(\"the server under the baseline sine/cosine accepted no connection in 30 s\");
-      end
-      expect_error(@() chain4_rollout_parallel(ones(8, 40), ones(4, 40), 0.2, p{:}, 0.01, 2, c), ...
-                   \"chain4_rollout_parallel:clusterBits\", \"baseline sine/cosine\");
-      sclose(c);
-      disp(\"REFUSED\");
-    " </dev/null 2>&1 | tee /tmp/bits.log
-    grep -qx REFUSED /tmp/bits.log || { echo "a server of other bits was not refused"; exit 1; }
-  fi
 '
-echo "cluster test passed"
+echo "cluster test ($part) passed"
