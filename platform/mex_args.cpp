@@ -54,22 +54,27 @@ void deliver(const contract::Report& report) {
   if (report.failed) raise(report.failure);
 }
 
+// The identifier module:mnemonic and the formatted text, as one message.
+static void formatMessage(contract::Message* message, const char* module, const char* mnemonic,
+                          const char* format, va_list args) {
+  snprintf(message->id, sizeof message->id, "%s:%s", module, mnemonic);
+  vsnprintf(message->text, sizeof message->text, format, args);
+}
+
 void raiseError(const char* module, const char* mnemonic, const char* format, ...) {
   contract::Message message;
-  snprintf(message.id, sizeof message.id, "%s:%s", module, mnemonic);
   va_list args;
   va_start(args, format);
-  vsnprintf(message.text, sizeof message.text, format, args);
+  formatMessage(&message, module, mnemonic, format, args);
   va_end(args);
   raise(message);
 }
 
 void warnAbout(const char* module, const char* mnemonic, const char* format, ...) {
   contract::Message message;
-  snprintf(message.id, sizeof message.id, "%s:%s", module, mnemonic);
   va_list args;
   va_start(args, format);
-  vsnprintf(message.text, sizeof message.text, format, args);
+  formatMessage(&message, module, mnemonic, format, args);
   va_end(args);
   mexWarnMsgIdAndTxt(message.id, "%s", message.text);
 }
