@@ -21,6 +21,51 @@
 
 namespace chain4 {
 
+// The trailing optional thread count at `slot` of a threaded call: a whole
+// number from 1 to kMaxRolloutThreads; left out or []: the CPUs this
+// process may use.  A bad count fails threadCount.
+inline bool readThreadCount(const contract::Call& call, int slot, int* threads) {
+  if (call.nrhs <= slot || call.in[slot].elements == 0) {
+    *threads = common::usableCpus();
+    if (*threads > kMaxRolloutThreads) *threads = kMaxRolloutThreads;
+    return true;
+  }
+  double w = 0;
+  if (!call.scalar(slot, &w)) return false;
+  if (!(w >= 1 && w <= kMaxRolloutThreads && w == static_cast<int>(w))) {
+    return call.fail("threadCount",
+                     "Input %d (%s) must be a whole number from 1 to %d, or [] for the CPUs "
+                     "this process may use; got %.17g.",
+                     call.position(slot), call.names[slot], kMaxRolloutThreads, w);
+  }
+  *threads = static_cast<int>(w);
+  return true;
+}
+
+// The samples of a batch that needs at least one: the columns of the real
+// double input at `slot`, from 1 to maxSamples; none fails noSamples.
+inline bool readSampleCount(const contract::Call& call, int slot, size_t maxSamples,
+                            int* samples) {
+  if (!(call.requireReal(slot) &&
+        call.columns(slot, samples, maxSamples,
+                     "one per sample; the loops count them in a 32-bit int"))) {
+    return false;
+  }
+  if (*samples > 0) return true;
+  char text[200];
+  call.shapeText(slot, text, sizeof text);
+  return call.fail("noSamples",
+                   "Input %d (%s) must have at least one column, one per sample; got a %s "
+                   "array.",
+                   call.position(slot), call.names[slot], text);
+}
+
+// What a threaded call adds to its working set besides its outputs: the
+// stacks of the threads it starts (all its ranges but the calling thread's).
+inline size_t threadStackBytes(int ranges) {
+  return common::bytesTimes(static_cast<size_t>(ranges - 1), kRolloutThreadStackBytes);
+}
+
 struct RolloutThreadsCall {
   static constexpr const char* kModule = "chain4_rollout_threads";
   enum Slot {
@@ -53,20 +98,7 @@ struct RolloutThreadsCall {
     if (!(call.checkCounts(3, kThreads) && RolloutManyCall::readInputs(call, c, &samples))) {
       return false;
     }
-    if (call.nrhs <= kThreads || call.in[kThreads].elements == 0) {
-      c->threads = common::usableCpus();
-      if (c->threads > kMaxRolloutThreads) c->threads = kMaxRolloutThreads;
-    } else {
-      double w = 0;
-      if (!call.scalar(kThreads, &w)) return false;
-      if (!(w >= 1 && w <= kMaxRolloutThreads && w == static_cast<int>(w))) {
-        return call.fail("threadCount",
-                         "Input %d (threads) must be a whole number from 1 to %d, or [] for "
-                         "the CPUs this process may use; got %.17g.",
-                         call.position(kThreads), kMaxRolloutThreads, w);
-      }
-      c->threads = static_cast<int>(w);
-    }
+    if (!readThreadCount(call, kThreads, &c->threads)) return false;
     RolloutManyCall::warnUnlessRows(call);
 
     c->plan = planRolloutMany(static_cast<size_t>(samples), call.in[kStates].elements,
@@ -75,8 +107,7 @@ struct RolloutThreadsCall {
     c->ranges = rolloutRangeCount(c->path, c->plan.samples, c->plan.nsteps, c->threads);
     // What the call adds: its output (and the host's copy of it) and the
     // stacks of the threads it starts; the inputs are held already.
-    c->plan.workingSet.scratchBytes =
-        common::bytesTimes(static_cast<size_t>(c->ranges - 1), kRolloutThreadStackBytes);
+    c->plan.workingSet.scratchBytes = threadStackBytes(c->ranges);
     if (!call.workingSetFits(c->plan.workingSet,
                              "The call for N = %d samples (the columns of input %d, %s) on %d "
                              "threads, with its %d output values,",
