@@ -228,14 +228,16 @@ xlabel('iteration'); ylabel('cost');
 title('cross-entropy: 2000 sequences per call');
 
 axes('position', [0.56 0.1 0.41 0.36]); hold on; grid on;
-t = (0:H) * Tinterval;
-planned = [tip_height(hanging, l), tip_height(r.plan, l)];
+% The plan alone: its torques, then none for 25 intervals more.
+alone = reshape(chain4_rollout_sequence(r.plan(:, end), zeros(4, 25), Tinterval, p{:}, dt), 8, 25);
+t = (0:H + 25) * Tinterval;
+planned = [tip_height(hanging, l), tip_height(r.plan, l), tip_height(alone, l)];
 tc = r.handover * Tinterval + (0:size(r.caught, 2) - 1) * 10 * dt;
 plot(t(1:r.handover + 1), planned(1:r.handover + 1), 'b-', 'linewidth', 3);
 plot(tc, tip_height(r.caught, l), 'r-', 'linewidth', 3);
-plot(t(r.handover + 1:end), planned(r.handover + 1:end), 'k--', 'linewidth', 2);
-legend('plan', 'LQR from the hand-over', 'the plan alone, open loop', 'location', 'northwest');
-xlabel('time (s)'); ylabel('tip height (m)'); ylim([-4.5 4.5]); xlim([0 tc(end)]);
+plot(t(r.handover + 1:end), planned(r.handover + 1:end), '--', 'color', [0.35 0.35 0.35], 'linewidth', 3);
+legend('plan', 'LQR from the hand-over', 'the plan alone, then no torque', 'location', 'northwest');
+xlabel('time (s)'); ylabel('tip height (m)'); ylim([-4.5 4.5]); xlim([0 t(end)]);
 save_figure(fig, file);
 end
 
