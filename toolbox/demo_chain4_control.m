@@ -12,12 +12,14 @@ function result = demo_chain4_control(outdir)
 %     torques       4 x H, the planned torques (N m), interval h in column h
 %     plan          8 x H, the states at the ends of the planned intervals
 %     handover      the interval after which the LQR takes over
-%     caught        8 x (S+1), the states every 10 ms from the hand-over on
+%     caught        8 x 201, the states every period from the hand-over on
+%     period        the LQR's control interval, 0.01 s (10 sub-steps)
 %     K, P          the LQR gain (4 x 8) and the Riccati solution (8 x 8)
 %     riccati       the iterations the Riccati equation took
 %     radius        the spectral radius of the closed loop (below 1: stable)
 %     qdd0          the accelerations at the upright equilibrium (rounding)
-%     starts        8 x (S+1) x 16, the perturbed starts under the LQR
+%     starts        8 x 301 x 16, the perturbed starts under the LQR, every
+%                   period
 %     files         the pictures drawn
 %   DEMO_CHAIN4_CONTROL(outdir) also draws chain4_swingup.png and
 %   chain4_lqr.png into the folder outdir (created if need be).
@@ -33,22 +35,23 @@ p = {[4 3 2 1], [1 1 1 1], [0.3 0.3 0.3 0.3], 9.81, [0.5 0.5 0.5 0.5]};
 dt = 0.001;                        % sub-step (s)
 umax = [100; 60; 30; 10];          % torque limits (N m)
 hanging = [-pi; 0; 0; 0; 0; 0; 0; 0];
+H = 50; Tinterval = 0.06;          % the plan: 50 intervals of 60 ms
+m = 10;                            % the LQR: sub-steps per control interval
 
 % The LQR first: the swing-up hands over where its cost-to-go is least.
-[K, P, riccati, radius, qdd0] = upright_lqr(p, dt, 10, diag([10 1 10 1 10 1 10 1]), diag(1 ./ umax .^ 2));
+[K, P, riccati, radius, qdd0] = upright_lqr(p, dt, m, diag([10 1 10 1 10 1 10 1]), diag(1 ./ umax .^ 2));
 
 tic;
-[torques, cost, best] = cross_entropy_swingup(p, hanging, umax, dt);
+[torques, cost, best] = cross_entropy_swingup(p, hanging, umax, H, Tinterval, dt);
 planning = toc;
-H = size(torques, 2); Tinterval = 0.06;
 plan = reshape(chain4_rollout_sequence(hanging, torques, Tinterval, p{:}, dt), 8, H);
 z = wrap_angles(plan);
 [~, handover] = min(sum(z .* (P * z), 1));
-caught = hold_upright(plan(:, handover), K, umax, p, dt, 200);
+caught = hold_upright(plan(:, handover), K, umax, p, m, dt, 200);
 
 rand('seed', 5);
 offsets = [0.15 0.3 0.15 0.3 0.15 0.3 0.15 0.3]' .* (2 * rand(8, 16) - 1);
-starts = hold_upright(offsets, K, umax, p, dt, 300);
+starts = hold_upright(offsets, K, umax, p, m, dt, 300);
 
 fprintf('--- chain4_rollout_sequence: cross-entropy swing-up, 2000 samples x 50 intervals of 60 ms ---\n');
 fprintf('cost of the mean torque sequence: %.1f at iteration 1, %.1f at iteration %d (%.1f s of planning)\n', ...
@@ -64,7 +67,8 @@ fprintf('16 perturbed starts (up to %.2f rad): after 3 s within %.1g rad of upri
         max(max(abs(offsets(1:2:8, :)))), max(max(abs(starts(1:2:8, end, :)))));
 
 result = struct('cost', cost, 'best', best, 'torques', torques, 'plan', plan, ...
-                'handover', handover, 'caught', caught, 'K', K, 'P', P, 'riccati', riccati, ...
+                'handover', handover, 'caught', caught, 'period', m * dt, 'K', K, 'P', P, ...
+                'riccati', riccati, ...
                 'radius', radius, 'qdd0', qdd0, 'starts', starts, 'files', {{}});
 if nargin >= 1
   if ~exist(outdir, 'dir')
@@ -81,10 +85,10 @@ if nargin >= 1
 end
 end
 
-function [mu, cost, best] = cross_entropy_swingup(p, x0, umax, dt)
+function [mu, cost, best] = cross_entropy_swingup(p, x0, umax, H, Tinterval, dt)
 % The cross-entropy method over torque sequences: sample around the mean,
 % keep the 50 cheapest, move the mean and spread to theirs.
-N = 2000; H = 50; Tinterval = 0.06; iterations = 25; elites = 50;
+N = 2000; iterations = 25; elites = 50;
 randn('seed', 1);
 mu = zeros(4, H);
 sigma = 0.5 * umax * ones(1, H);
@@ -152,8 +156,8 @@ K = (R + Bd' * P * Bd) \ (Bd' * P * Ad);
 radius = max(abs(eig(Ad - Bd * K)));
 end
 
-function traj = hold_upright(X, K, umax, p, dt, steps)
-% The LQR on N chains at once: every 10 ms u = -K x from the wrapped
+function traj = hold_upright(X, K, umax, p, m, dt, steps)
+% The LQR on N chains at once: every m sub-steps u = -K x from the wrapped
 % state, clipped to the limits, one chain4_rollout_sequence call with one
 % interval.  traj is 8 x (steps + 1) x N.
 N = size(X, 2);
@@ -162,7 +166,7 @@ X = wrap_angles(X);
 traj(:, 1, :) = reshape(X, 8, 1, N);
 for s = 1:steps
   U = max(min(-K * wrap_angles(X), umax), -umax);
-  X = reshape(chain4_rollout_sequence(X, reshape(U, 4, 1, N), 10 * dt, p{:}, dt), 8, N);
+  X = reshape(chain4_rollout_sequence(X, reshape(U, 4, 1, N), m * dt, p{:}, dt), 8, N);
   traj(:, s + 1, :) = reshape(X, 8, 1, N);
 end
 end
@@ -232,7 +236,7 @@ axes('position', [0.56 0.1 0.41 0.36]); hold on; grid on;
 alone = reshape(chain4_rollout_sequence(r.plan(:, end), zeros(4, 25), Tinterval, p{:}, dt), 8, 25);
 t = (0:H + 25) * Tinterval;
 planned = [tip_height(hanging, l), tip_height(r.plan, l), tip_height(alone, l)];
-tc = r.handover * Tinterval + (0:size(r.caught, 2) - 1) * 10 * dt;
+tc = r.handover * Tinterval + (0:size(r.caught, 2) - 1) * r.period;
 plot(t(1:r.handover + 1), planned(1:r.handover + 1), 'b-', 'linewidth', 3);
 plot(tc, tip_height(r.caught, l), 'r-', 'linewidth', 3);
 plot(t(r.handover + 1:end), planned(r.handover + 1:end), '--', 'color', [0.35 0.35 0.35], 'linewidth', 3);
@@ -245,7 +249,7 @@ function draw_lqr(file, r, umax)
 % The 16 perturbed starts under the LQR: the joint angles and the torques
 % over time, one colour per joint.
 S = size(r.starts, 2); N = size(r.starts, 3);
-t = (0:S - 1) * 0.01;
+t = (0:S - 1) * r.period;
 colours = [0.12 0.47 0.71; 1 0.5 0.05; 0.17 0.63 0.17; 0.84 0.15 0.16];
 fig = new_figure(850);
 subplot(2, 1, 1); hold on; grid on;
