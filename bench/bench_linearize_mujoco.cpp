@@ -27,23 +27,14 @@
 #include "bench/rollout_workload.h"
 #include "chain4/chain4.h"
 #include "chain4/linearize.h"
-#include "chain4/rollout_many_paths.h"
 #include "chain4/linearize_step.h"
+#include "chain4/rollout_many_paths.h"
 #ifdef BENCH_HAVE_MUJOCO
 #include "bench/mujoco_chain.h"
 #endif
 
-namespace {
-
 using bench::Contender;
-
-std::string format(const char* fmt, double a, double b = 0) {
-  char text[300];
-  snprintf(text, sizeof text, fmt, a, b);
-  return text;
-}
-
-}  // namespace
+using bench::format;
 
 int main(int argc, char** argv) {
   int rounds = 15, samples = 10000;
