@@ -93,14 +93,16 @@ MujocoChain::~MujocoChain() {
   if (model_ != nullptr) mj_deleteModel(model_);
 }
 
-void MujocoChain::start(const double* x, const double* tau) {
-  mj_resetData(model_, data_);
+void MujocoChain::setState(const double* x) {
   data_->qpos[0] = kPi + x[0];
   for (int k = 1; k < 4; ++k) data_->qpos[k] = x[2 * k];
-  for (int k = 0; k < 4; ++k) {
-    data_->qvel[k] = x[2 * k + 1];
-    data_->qfrc_applied[k] = tau[k];
-  }
+  for (int k = 0; k < 4; ++k) data_->qvel[k] = x[2 * k + 1];
+}
+
+void MujocoChain::start(const double* x, const double* tau) {
+  mj_resetData(model_, data_);
+  setState(x);
+  for (int k = 0; k < 4; ++k) data_->qfrc_applied[k] = tau[k];
 }
 
 void MujocoChain::finish(double* block) {
@@ -152,12 +154,8 @@ void MujocoChain::forwardRollout(int samples, const double* states, const double
 void MujocoChain::transitionDerivatives(const double state[8], const double torques[4],
                                         double eps, bool centered, double A[64], double B[32]) {
   data_->time = 0;
-  data_->qpos[0] = kPi + state[0];
-  for (int k = 1; k < 4; ++k) data_->qpos[k] = state[2 * k];
-  for (int k = 0; k < 4; ++k) {
-    data_->qvel[k] = state[2 * k + 1];
-    data_->ctrl[k] = torques[k];
-  }
+  setState(state);
+  for (int k = 0; k < 4; ++k) data_->ctrl[k] = torques[k];
   mjd_transitionFD(model_, data_, eps, centered ? 1 : 0, A, B, nullptr, nullptr);
 }
 

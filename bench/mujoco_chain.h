@@ -57,6 +57,8 @@ class MujocoChain {
                              bool centered, double A[64], double B[32]);
 
  private:
+  // qpos and qvel of a JointState.
+  void setState(const double* x);
   void start(const double* x, const double* tau);
   void finish(double* block);
 
