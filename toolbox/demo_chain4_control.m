@@ -102,7 +102,7 @@ for it = 1:iterations
   U = max(min(U, umax), -umax);
   % One call: every sample's state at the end of each of its intervals.
   X = chain4_rollout_sequence(repmat(x0, 1, N), U, Tinterval, p{:}, dt);   % 8 x H x N
-  J = w * interval_cost(X, U, umax);                                       % 1 x N
+  J = sum(w' .* interval_cost(X, U, umax), 1);                           % 1 x N
   [sorted, order] = sort(J);
   cost(it) = J(1); best(it) = sorted(1);
   keep = order(1:elites);
