@@ -44,6 +44,7 @@
 namespace {
 
 using bench::Contender;
+using bench::format;
 
 const char kSection[] = "chain4_rollout_many, N = %d, nsteps = 100 (T = 0.1, dt = 0.001), state mode";
 
@@ -79,11 +80,6 @@ Difference blockDifference(const std::vector<double>& a, const std::vector<doubl
   return {ds / ms, dt / mt};
 }
 
-std::string format(const char* fmt, double a, double b = 0) {
-  char text[300];
-  snprintf(text, sizeof text, fmt, a, b);
-  return text;
-}
 
 }  // namespace
 

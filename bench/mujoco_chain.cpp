@@ -13,7 +13,8 @@ namespace {
 const double kPi = 3.141592653589793;
 
 std::string chainXml(const double masses[4], const double lengths[4], const double inertias[4],
-                     double g, const double damping[4], double dt, int stackSize) {
+                     double g, const double damping[4], double dt, int stackSize,
+                     bool motors) {
   std::ostringstream xml;
   xml.precision(17);
   xml << "<mujoco model=\"chain4\">\n"
@@ -26,10 +27,10 @@ std::string chainXml(const double masses[4], const double lengths[4], const doub
       << "  <option timestep=\"" << dt << "\" gravity=\"0 0 " << -g
       << "\" integrator=\"Euler\">\n"
       // Nothing the chain lacks is computed: no contacts, no constraint
-      // solver, no actuators, no sensors.
+      // solver, no sensors, and no actuators unless the model has motors.
       << "    <flag contact=\"disable\" constraint=\"disable\" equality=\"disable\" "
-         "frictionloss=\"disable\" limit=\"disable\" actuation=\"disable\" "
-         "sensor=\"disable\"/>\n"
+         "frictionloss=\"disable\" limit=\"disable\" "
+      << (motors ? "" : "actuation=\"disable\" ") << "sensor=\"disable\"/>\n"
       << "  </option>\n"
       << "  <worldbody>\n";
   std::string indent = "    ";
@@ -49,7 +50,14 @@ std::string chainXml(const double masses[4], const double lengths[4], const doub
     indent.resize(indent.size() - 2);
     xml << indent << "</body>\n";
   }
-  xml << "  </worldbody>\n</mujoco>\n";
+  xml << "  </worldbody>\n";
+  if (motors) {
+    xml << "  <actuator>\n";
+    for (int k = 0; k < 4; ++k)
+      xml << "    <motor joint=\"q" << k + 1 << "\" gear=\"1\" ctrllimited=\"false\"/>\n";
+    xml << "  </actuator>\n";
+  }
+  xml << "</mujoco>\n";
   return xml.str();
 }
 
@@ -57,7 +65,7 @@ std::string chainXml(const double masses[4], const double lengths[4], const doub
 
 MujocoChain::MujocoChain(const double masses[4], const double lengths[4],
                          const double inertias[4], double g, const double damping[4], double dt,
-                         int stackSize) {
+                         int stackSize, bool motors) {
   // MuJoCo 2.2 reads MJCF from a file (or a virtual one); a temporary file
   // is the plainest.
   char path[] = "/tmp/chain4_mjcf_XXXXXX";
@@ -66,7 +74,7 @@ MujocoChain::MujocoChain(const double masses[4], const double lengths[4],
     error_ = "cannot create a temporary MJCF file";
     return;
   }
-  const std::string xml = chainXml(masses, lengths, inertias, g, damping, dt, stackSize);
+  const std::string xml = chainXml(masses, lengths, inertias, g, damping, dt, stackSize, motors);
   const bool written = write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
   close(fd);
   char message[1000] = "";
@@ -85,14 +93,16 @@ MujocoChain::~MujocoChain() {
   if (model_ != nullptr) mj_deleteModel(model_);
 }
 
-void MujocoChain::start(const double* x, const double* tau) {
-  mj_resetData(model_, data_);
+void MujocoChain::setState(const double* x) {
   data_->qpos[0] = kPi + x[0];
   for (int k = 1; k < 4; ++k) data_->qpos[k] = x[2 * k];
-  for (int k = 0; k < 4; ++k) {
-    data_->qvel[k] = x[2 * k + 1];
-    data_->qfrc_applied[k] = tau[k];
-  }
+  for (int k = 0; k < 4; ++k) data_->qvel[k] = x[2 * k + 1];
+}
+
+void MujocoChain::start(const double* x, const double* tau) {
+  mj_resetData(model_, data_);
+  setState(x);
+  for (int k = 0; k < 4; ++k) data_->qfrc_applied[k] = tau[k];
 }
 
 void MujocoChain::finish(double* block) {
@@ -139,6 +149,14 @@ void MujocoChain::forwardRollout(int samples, const double* states, const double
     // The passive torques of the last sub-step, at the state it started from.
     for (int k = 0; k < 4; ++k) out[12 * j + 8 + k] = passive[k];
   }
+}
+
+void MujocoChain::transitionDerivatives(const double state[8], const double torques[4],
+                                        double eps, bool centered, double A[64], double B[32]) {
+  data_->time = 0;
+  setState(state);
+  for (int k = 0; k < 4; ++k) data_->ctrl[k] = torques[k];
+  mjd_transitionFD(model_, data_, eps, centered ? 1 : 0, A, B, nullptr, nullptr);
 }
 
 }  // namespace bench

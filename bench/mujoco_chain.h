@@ -1,7 +1,10 @@
-// The four-link chain as a MuJoCo model, for the rollout benchmark: four
-// hinges in one plane, each link's mass and inertia at half its length, the
-// same gravity and joint damping; no contacts, limits, armature or friction,
-// and MuJoCo's constraint solver, actuation and sensors turned off.
+// The four-link chain as a MuJoCo model, for the rollout and linearization
+// benchmarks: four hinges in one plane, each link's mass and inertia at half
+// its length, the same gravity and joint damping; no contacts, limits,
+// armature or friction, and MuJoCo's constraint solver and sensors turned
+// off.  Actuation is off too, the torques applied as joint forces, unless
+// the model is built with motors: one unlimited motor of gear 1 per joint,
+// its control the joint's torque.
 // MuJoCo's joint 1 angle is theta1 = pi + q1 (zero hanging); the joints
 // beyond are relative, as ours.
 #pragma once
@@ -18,7 +21,8 @@ class MujocoChain {
   // constraint row and one contact, or with MuJoCo's default sizes when
   // stackSize <= 0; on failure ok() is false and error() says why.
   MujocoChain(const double masses[4], const double lengths[4], const double inertias[4],
-              double g, const double damping[4], double dt, int stackSize);
+              double g, const double damping[4], double dt, int stackSize,
+              bool motors = false);
   ~MujocoChain();
   MujocoChain(const MujocoChain&) = delete;
   MujocoChain& operator=(const MujocoChain&) = delete;
@@ -45,7 +49,16 @@ class MujocoChain {
   void forwardRollout(int samples, const double* states, const double* torques, int nsteps,
                       double dt, double* out);
 
+  // mjd_transitionFD at one JointState under the torques (a model with
+  // motors): the derivatives of one mj_step's next state (the tangent of
+  // qpos, then qvel, MuJoCo's order) by differences of step eps, centred or
+  // forward.  A is 8 x 8 and B 8 x 4, row-major, as MuJoCo writes them.
+  void transitionDerivatives(const double state[8], const double torques[4], double eps,
+                             bool centered, double A[64], double B[32]);
+
  private:
+  // qpos and qvel of a JointState.
+  void setState(const double* x);
   void start(const double* x, const double* tau);
   void finish(double* block);
 

@@ -89,6 +89,13 @@ inline void printRow(const std::string& section, const Contender& c, const Conte
          r75, reading.c_str());
 }
 
+// A reading or a note with up to two numbers in it.
+inline std::string format(const char* fmt, double a, double b = 0) {
+  char text[300];
+  snprintf(text, sizeof text, fmt, a, b);
+  return text;
+}
+
 // A line of the table that is not a timing: a skipped peer, a check.
 inline void printNote(const std::string& section, const std::string& text) {
   printf("@note|%s|%s\n", section.c_str(), text.c_str());

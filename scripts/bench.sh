@@ -10,6 +10,9 @@
 #     and MuJoCo (mj_forward + explicit Euler, and mj_step); with the
 #     module's cycles per sample-step (a clock measured in the same rounds)
 #     beside the arithmetic bound of its lane path, and their ratio;
+#   - the four-link linearization (the compiled loop, one thread) at
+#     N = 10 000 against MuJoCo's mjd_transitionFD on the same chain, per
+#     sample;
 #   - in Octave: chain4_rollout_many against a plain vectorized Octave
 #     rollout at N = 10 000 and N = 100, and each module's small call
 #     against empty modules given the same inputs;
@@ -96,6 +99,11 @@ if [ -x "$build/bench/bench_exact_sincos" ]; then
   [ -s "$build/bench/sincos_args.bin" ] && args+=(--sincos-args "$build/bench/sincos_args.bin")
   "$build/bench/bench_exact_sincos" "${args[@]}" >>"$rows"
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$build/bench/bench_exact_sincos" "${args[@]}" >>"$rows"
+fi
+
+if [ -x "$build/bench/bench_linearize_mujoco" ]; then
+  echo "the four-link linearization against MuJoCo's mjd_transitionFD ..." >&2
+  "$build/bench/bench_linearize_mujoco" --rounds "$rounds" >>"$rows"
 fi
 
 octave_section="Octave: chain4_rollout_many against plain Octave; small calls against empty modules"

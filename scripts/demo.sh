@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the modules (the build log goes to build/demo-build.log), runs the
-# demo of every module in GNU Octave and draws the pictures into
+# demo of every module and the worked example of control (a swing-up and an
+# LQR of the four-link chain) in GNU Octave and draws the pictures into
 # build/pictures/.  Needs only the user set of Debian packages
 # (user_packages in scripts/common.sh): the tests and benchmarks, which
 # need more, are not built here.
@@ -19,5 +20,6 @@ pictures=$repo_root/build/pictures
 octave-cli --norc --no-history --no-window-system --eval "
   addpath('$repo_root/toolbox'); addpath('$repo_root/build/octave');
   demo_chains();
-  files = draw_chain_pictures('$pictures');
+  fprintf('\n'); control = demo_chain4_control('$pictures');
+  files = [draw_chain_pictures('$pictures'), control.files];
   fprintf('\nPictures:\n'); fprintf('  %s\n', files{:});" </dev/null
