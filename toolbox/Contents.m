@@ -20,6 +20,7 @@
 %   chain_positions         - Joint positions of planar chain states, for plotting.
 %   draw_chain_pictures     - Draw the pictures of the README into PNG files.
 %   demo_chains             - A short tour of the modules.
+%   demo_chain4_control     - Swing the four-link chain up by cross-entropy, hold it by LQR.
 %
 % Overview
 %   pendulum_chain          - What there is, the shared conventions and units.

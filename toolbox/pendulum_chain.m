@@ -22,6 +22,7 @@ function pendulum_chain()
 %     chain_positions         - Joint positions of planar chain states, for plotting.
 %     draw_chain_pictures     - Draw the pictures of the README into PNG files.
 %     demo_chains             - A short tour of the modules.
+%     demo_chain4_control     - Swing the four-link chain up by cross-entropy, hold it by LQR.
 %
 %   Conventions shared by the chain modules.  A state is one column
 %   q1, qd1, q2, qd2, ... (angles in rad, rates in rad/s), interleaved per
