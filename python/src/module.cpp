@@ -47,6 +47,16 @@ PyObject* gNoLimits = nullptr;
 
 [[noreturn]] void pending() { throw nb::python_error(); }
 
+// str(object), for messages.
+std::string textOf(nb::handle object) {
+  PyObject* text = PyObject_Str(object.ptr());
+  const char* utf8 = text != nullptr ? PyUnicode_AsUTF8(text) : nullptr;
+  std::string result = utf8 != nullptr ? utf8 : "?";
+  Py_XDECREF(text);
+  PyErr_Clear();
+  return result;
+}
+
 struct Cancel {
   CancelFlag flag;
 };
@@ -59,7 +69,7 @@ RolloutMode modeOf(const char* module, nb::handle mode) {
     if (text != nullptr && strcmp(text, "acceleration") == 0) return RolloutMode::acceleration;
     PyErr_Clear();
   }
-  const std::string given = nb::repr(mode).c_str();
+  const std::string given = textOf(nb::repr(mode));
   pyhost::raiseError(module, "mode",
                      "Keyword mode must be 'state', 'acceleration' or None (the rule on T); "
                      "got %s.",
@@ -114,8 +124,7 @@ nb::object batchOutput(const char* module, nb::handle out, int samples, int bloc
   }
   PyArrayObject* array = reinterpret_cast<PyArrayObject*>(o);
   if (PyArray_TYPE(array) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(array)) {
-    const std::string dtype = nb::str(nb::handle(reinterpret_cast<PyObject*>(
-                                  PyArray_DESCR(array)))).c_str();
+    const std::string dtype = textOf(reinterpret_cast<PyObject*>(PyArray_DESCR(array)));
     pyhost::raiseError(module, "outType",
                        "Keyword out must be a float64 array of shape (%d, %d); got a %s array.",
                        samples, block, dtype.c_str());
@@ -123,7 +132,7 @@ nb::object batchOutput(const char* module, nb::handle out, int samples, int bloc
   }
   if (PyArray_NDIM(array) != 2 || PyArray_DIM(array, 0) != samples ||
       PyArray_DIM(array, 1) != block) {
-    const std::string shape = nb::str(nb::handle(o).attr("shape")).c_str();
+    const std::string shape = textOf(nb::handle(o).attr("shape"));
     pyhost::raiseError(module, "outShape",
                        "Keyword out must have shape (%d, %d), (N, %d) for N = %d samples; got "
                        "shape %s.",
@@ -403,24 +412,24 @@ NB_MODULE(_native, m) {
       .def(
           "is_set", [](const Cancel& c) { return c.flag.set.load(); }, docs::kCancelIsSet);
 
-  m.def("chain4_dynamics_terms", &chain4DynamicsTerms, "state"_a, "masses"_a, "lengths"_a,
-        "inertias"_a, "g"_a, "damping"_a, docs::kChain4DynamicsTerms);
-  m.def("chain4_rollout_many", &chain4RolloutMany, "states"_a, "torques"_a, "T"_a, "masses"_a,
-        "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a, nb::kw_only(),
-        "mode"_a = nb::none(), "out"_a = nb::none(), "threads"_a = nb::none(),
-        "cancel"_a = nb::none(), docs::kChain4RolloutMany);
-  m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a, "torques"_a, "T"_a,
-        "masses"_a, "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a,
-        "threads"_a = nb::none(), nb::kw_only(), "mode"_a = nb::none(), "out"_a = nb::none(),
-        "cancel"_a = nb::none(), docs::kChain4RolloutThreads);
-  m.def("chain2_linearize", &chain2Linearize, "state"_a, "torques"_a, "masses"_a, "lengths"_a,
-        "inertias"_a, "g"_a, "damping"_a, docs::kChain2Linearize);
-  m.def("chain2_rollout", &chain2Rollout, "state"_a, "torques"_a, "T"_a, "masses"_a,
-        "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a, "limits"_a = nb::none(),
-        "gains"_a = nb::none(), nb::kw_only(), "mode"_a = nb::none(), "cancel"_a = nb::none(),
+  m.def("chain4_dynamics_terms", &chain4DynamicsTerms, "state"_a.none(), "masses"_a.none(), "lengths"_a.none(),
+        "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), docs::kChain4DynamicsTerms);
+  m.def("chain4_rollout_many", &chain4RolloutMany, "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(),
+        "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
+        "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
+        "cancel"_a.none() = nb::none(), docs::kChain4RolloutMany);
+  m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a.none(), "torques"_a.none(), "T"_a.none(),
+        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(),
+        "threads"_a.none() = nb::none(), nb::kw_only(), "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(),
+        "cancel"_a.none() = nb::none(), docs::kChain4RolloutThreads);
+  m.def("chain2_linearize", &chain2Linearize, "state"_a.none(), "torques"_a.none(), "masses"_a.none(), "lengths"_a.none(),
+        "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), docs::kChain2Linearize);
+  m.def("chain2_rollout", &chain2Rollout, "state"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(),
+        "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), "limits"_a.none() = nb::none(),
+        "gains"_a.none() = nb::none(), nb::kw_only(), "mode"_a.none() = nb::none(), "cancel"_a.none() = nb::none(),
         docs::kChain2Rollout);
-  m.def("attractor_rollout", &attractorRollout, "y0"_a, "yd0"_a, "g"_a, "gd"_a, "alpha"_a,
-        "beta"_a, "F"_a, "w"_a, "tau"_a, "dt"_a, "K"_a, nb::kw_only(), "cancel"_a = nb::none(),
+  m.def("attractor_rollout", &attractorRollout, "y0"_a.none(), "yd0"_a.none(), "g"_a.none(), "gd"_a.none(), "alpha"_a.none(),
+        "beta"_a.none(), "F"_a.none(), "w"_a.none(), "tau"_a.none(), "dt"_a.none(), "K"_a.none(), nb::kw_only(), "cancel"_a.none() = nb::none(),
         docs::kAttractorRollout);
   m.def("_sincos_facts", &sincosFacts);
   m.def("_bind", &bind);
