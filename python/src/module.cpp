@@ -432,6 +432,6 @@ NB_MODULE(_native, m) {
         "beta"_a.none(), "F"_a.none(), "w"_a.none(), "tau"_a.none(), "dt"_a.none(), "K"_a.none(), nb::kw_only(), "cancel"_a.none() = nb::none(),
         docs::kAttractorRollout);
   m.def("_sincos_facts", &sincosFacts);
-  m.def("_bind", &bind);
+  m.def("_bind", &bind, "make_error"_a, "warn"_a, "sincos_build"_a, "main_thread"_a);
   m.attr("MAX_THREADS") = chain4::kMaxRolloutThreads;
 }

@@ -83,7 +83,7 @@ VALID: Dict[str, tuple[Callable[..., Any], Callable[[], Args]]] = {
 def same_bits(a: Any, b: Any) -> bool:
     """Equal to the last bit, NaN payloads and signed zeros included."""
     a, b = np.asarray(a), np.asarray(b)
-    return a.shape == b.shape and a.dtype == b.dtype and a.tobytes() == b.tobytes()
+    return bool(a.shape == b.shape and a.dtype == b.dtype and a.tobytes() == b.tobytes())
 
 
 @pytest.fixture

@@ -156,7 +156,7 @@ def test_thread_counts_outside_the_range_are_refused(threads: float) -> None:
         ("chain4_rollout_many",
          lambda: pc.chain4_rollout_many(*rollout_many_args(), threads=threads)),  # type: ignore[arg-type]
         ("chain4_rollout_threads",
-         lambda: pc.chain4_rollout_threads(*rollout_many_args(), threads)),  # type: ignore[arg-type]
+         lambda: pc.chain4_rollout_threads(*(rollout_many_args() + [threads]))),
     ]:
         expect_error(ValueError, f"{name}:threadCount", "Input 10 (threads)", call)
 
@@ -237,7 +237,7 @@ def test_out_read_only_or_sharing_an_input_is_refused() -> None:
 def test_chain2_modes_and_cancel_are_checked() -> None:
     from conftest import chain2_rollout_args
     expect_error(ValueError, "chain2_rollout:mode", "mode",
-                 lambda: pc.chain2_rollout(*chain2_rollout_args(), mode="states"))
+                 lambda: pc.chain2_rollout(*chain2_rollout_args(), mode="states"))  # type: ignore[arg-type]
     expect_error(TypeError, "attractor_rollout:cancelToken", "cancel",
                  lambda: pc.attractor_rollout(*attractor_args(), cancel=object()))  # type: ignore[arg-type]
 
@@ -245,7 +245,7 @@ def test_chain2_modes_and_cancel_are_checked() -> None:
 def test_argument_counts_are_python_signatures() -> None:
     # The MEX nrhs/nlhs rows: Python's own TypeError, before any check.
     with pytest.raises(TypeError) as caught:
-        pc.chain4_rollout_many(*rollout_many_args()[:8])  # type: ignore[call-arg]
+        pc.chain4_rollout_many(*rollout_many_args()[:8])
     assert not isinstance(caught.value, pc.ChainError)
 
 

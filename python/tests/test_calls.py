@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 import warnings
-from typing import Any, List
+from typing import Any, List, Literal
 
 import numpy as np
 import pytest
@@ -72,7 +72,7 @@ def test_mode_names_the_output_whatever_t_is() -> None:
 def test_chain2_limits_are_off_when_left_out() -> None:
     args = chain2_rollout_args()
     off = pc.chain2_rollout(*args[:9])
-    assert same_bits(off, pc.chain2_rollout(*args[:9], np.empty(0), np.empty(0)))
+    assert same_bits(off, pc.chain2_rollout(*(args[:9] + [np.empty(0), np.empty(0)])))
     assert not same_bits(off, pc.chain2_rollout(*args))
 
 
@@ -92,8 +92,8 @@ def test_a_batch_gives_the_same_bits_however_it_is_laid_out(samples: int) -> Non
         assert same_bits(pc.chain4_rollout_many(states, *args[1:]), expected)
     ints = rollout_many_args(samples, T=3.0, dt=1.0)
     ints[3:8] = [[4, 3, 2, 1], [2, 2, 2, 2], [1, 2, 3, 4], 10, [1, 2, 3, 4]]
-    assert same_bits(pc.chain4_rollout_many(*ints), pc.chain4_rollout_many(
-        *ints[:3], *[np.asarray(v, dtype=np.float64) for v in ints[3:8]], 1.0))
+    as_float = ints[:3] + [np.asarray(v, dtype=np.float64) for v in ints[3:8]] + [1.0]
+    assert same_bits(pc.chain4_rollout_many(*ints), pc.chain4_rollout_many(*as_float))
 
 
 def test_out_is_written_in_place_and_returned() -> None:
@@ -110,12 +110,12 @@ def test_out_is_written_in_place_and_returned() -> None:
 def test_threads_give_the_bits_of_one_call(samples: int, threads: int, nsteps: int,
                                            acceleration: bool) -> None:
     args = rollout_many_args(samples, T=nsteps * 0.01, dt=0.01)
-    mode = "acceleration" if acceleration else "state"
+    mode: Literal["state", "acceleration"] = "acceleration" if acceleration else "state"
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", pc.NoSubstepsWarning)
         one = pc.chain4_rollout_many(*args, mode=mode)
         assert same_bits(pc.chain4_rollout_many(*args, mode=mode, threads=threads), one)
-        out, used, build = pc.chain4_rollout_threads(*args, threads, mode=mode)
+        out, used, build = pc.chain4_rollout_threads(*(args + [threads]), mode=mode)
     assert same_bits(out, one)
     assert 1 <= used <= threads
     assert build == pc.sincos_build()
@@ -128,7 +128,7 @@ def test_a_large_batch_on_four_threads_gives_the_bits_of_one() -> None:
     args[0][:5, 0] = [np.nan, np.inf, -np.inf, 1e300, 2.0**27]
     one = pc.chain4_rollout_many(*args)
     assert same_bits(pc.chain4_rollout_many(*args, threads=4), one)
-    out, used, _ = pc.chain4_rollout_threads(*args, 4)
+    out, used, _ = pc.chain4_rollout_threads(*(args + [4]))
     assert used == 4 and same_bits(out, one)
 
 

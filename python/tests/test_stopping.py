@@ -26,7 +26,7 @@ def long_calls() -> Dict[str, Callable[..., Any]]:
         "chain4_rollout_many": lambda **kw: pc.chain4_rollout_many(*many, **kw),
         "chain4_rollout_many threads=4": lambda **kw: pc.chain4_rollout_many(*many, threads=4,
                                                                              **kw),
-        "chain4_rollout_threads": lambda **kw: pc.chain4_rollout_threads(*many, 4, **kw),
+        "chain4_rollout_threads": lambda **kw: pc.chain4_rollout_threads(*(many + [4]), **kw),
         "chain2_rollout": lambda **kw: pc.chain2_rollout(*chain2, **kw),
         "attractor_rollout": lambda **kw: pc.attractor_rollout(*attractor, **kw),
     }
