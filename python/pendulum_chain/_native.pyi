@@ -58,6 +58,32 @@ def chain4_rollout_threads(
     out: Optional[_Array] = None,
     cancel: Optional[Cancel] = None,
 ) -> Tuple[_Array, int, SincosBuild]: ...
+def chain4_rollout_sequence(
+    states: numpy.typing.ArrayLike,
+    torques: numpy.typing.ArrayLike,
+    Tinterval: numpy.typing.ArrayLike,
+    masses: numpy.typing.ArrayLike,
+    lengths: numpy.typing.ArrayLike,
+    inertias: numpy.typing.ArrayLike,
+    g: numpy.typing.ArrayLike,
+    damping: numpy.typing.ArrayLike,
+    dt: numpy.typing.ArrayLike,
+    threads: Optional[int] = None,
+    *,
+    cancel: Optional[Cancel] = None,
+) -> Tuple[_Array, _Array]: ...
+def chain4_linearize(
+    states: numpy.typing.ArrayLike,
+    torques: numpy.typing.ArrayLike,
+    masses: numpy.typing.ArrayLike,
+    lengths: numpy.typing.ArrayLike,
+    inertias: numpy.typing.ArrayLike,
+    g: numpy.typing.ArrayLike,
+    damping: numpy.typing.ArrayLike,
+    threads: Optional[int] = None,
+    *,
+    cancel: Optional[Cancel] = None,
+) -> Tuple[_Array, _Array, _Array]: ...
 def chain2_linearize(
     state: numpy.typing.ArrayLike,
     torques: numpy.typing.ArrayLike,

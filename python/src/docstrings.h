@@ -232,4 +232,73 @@ Yd : ndarray, shape (K, D)
     Velocities, likewise.  MATLAB's third output, D x K zeros, is not
     made.)";
 
+constexpr const char kChain4RolloutSequence[] = R"(Rolls N four-link chains through H intervals of torques.
+
+Every interval holds its torques for ``round(Tinterval / dt)`` explicit
+Euler sub-steps, the state carried from one interval to the next; the
+bytes of H chained :func:`chain4_rollout_many` calls.  The shapes never
+depend on Tinterval.
+
+Parameters
+----------
+states : array_like, shape (N, 8)
+    Start states, one row per sample (rad, rad/s); MATLAB's 8 x N.
+torques : array_like, shape (N, H, 4)
+    Sample n's torques of interval h at ``torques[n, h]`` (N m); MATLAB's
+    4 x H x N, the same memory (an (H, 4) array serves one sample).
+Tinterval, dt : float
+    Each interval's length and the sub-step (s).
+masses, lengths, inertias : array_like, 4 values each
+    kg, m, kg m^2.
+g : float
+    Gravity (m/s^2).
+damping : array_like, 4 values
+    N m s/rad.
+threads : int, optional
+    Threads of the call, 1 to MAX_THREADS; None (default): the CPUs this
+    process may use.  The bytes are the same for any count.
+cancel : Cancel, optional
+    A token another thread may set to stop the call.
+
+Returns
+-------
+trajectory : ndarray, shape (N, H, 8)
+    The state at the end of every interval; MATLAB's 8 x H x N.
+accelerations : ndarray, shape (N, H, 4)
+    qdd (rad/s^2) of every interval's last sub-step; MATLAB's 4 x H x N.)";
+
+constexpr const char kChain4Linearize[] = R"(Accelerations of N four-link chains and their derivatives.
+
+Central differences of ``qdd`` with respect to the state and the torques,
+25 evaluations per sample.
+
+Parameters
+----------
+states : array_like, shape (N, 8)
+    One row per sample (rad, rad/s); MATLAB's 8 x N.
+torques : array_like, shape (N, 4)
+    Joint torques (N m); MATLAB's 4 x N.
+masses, lengths, inertias : array_like, 4 values each
+    kg, m, kg m^2.
+g : float
+    Gravity (m/s^2).
+damping : array_like, 4 values
+    N m s/rad.
+threads : int, optional
+    Threads of the call, 1 to MAX_THREADS; None (default): the CPUs this
+    process may use.  The bytes are the same for any count.
+cancel : Cancel, optional
+    A token another thread may set to stop the call.
+
+Returns
+-------
+qdd : ndarray, shape (N, 4)
+    Accelerations (rad/s^2); MATLAB's 4 x N.
+A : ndarray, shape (N, 4, 8)
+    ``A[n, i, k] = d qdd_i / d x_k`` for x = q1, qd1, ..., q4, qd4;
+    MATLAB's ``A(i+1, k+1, n+1)`` (a copy: MATLAB's 4 x 8 x N memory is
+    C-ordered (N, 8, 4)).
+B : ndarray, shape (N, 4, 4)
+    ``B[n, i, j] = d qdd_i / d tau_j``; MATLAB's ``B(i+1, j+1, n+1)``.)";
+
 }  // namespace docs

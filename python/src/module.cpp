@@ -20,9 +20,11 @@
 #include "chain2/rollout.h"
 #include "chain2/rollout_call.h"
 #include "chain4/dynamics_terms_call.h"
+#include "chain4/linearize_call.h"
 #include "chain4/rollout_many_call.h"
 #include "chain4/rollout_many_paths.h"
 #include "chain4/rollout_many_threads.h"
+#include "chain4/rollout_sequence_call.h"
 #include "chain4/rollout_threads_call.h"
 #include "common/exact_sincos.h"
 #include "docstrings.h"
@@ -365,6 +367,82 @@ nb::object attractorRollout(nb::handle y0, nb::handle yd0, nb::handle g, nb::han
   return nb::make_tuple(Y, Yd);
 }
 
+nb::object chain4RolloutSequence(nb::handle states, nb::handle torques, nb::handle Tinterval,
+                                 nb::handle masses, nb::handle lengths, nb::handle inertias,
+                                 nb::handle g, nb::handle damping, nb::handle dt,
+                                 nb::handle threads, nb::handle cancel) {
+  using Call = chain4::RolloutSequenceCall;
+  const CancelFlag* flag = cancelOf(Call::kModule, cancel);
+  PyObject* const args[] = {states.ptr(),   torques.ptr(), Tinterval.ptr(), masses.ptr(),
+                            lengths.ptr(),  inertias.ptr(), g.ptr(),        damping.ptr(),
+                            dt.ptr(),       threads.ptr()};
+  Inputs in;
+  Call::Checked c;
+  // Both outputs: the trajectory and the accelerations.
+  const int nrhs = threads.is_none() ? 9 : 10;
+  if (!pyhost::checkedCall<Call>(Call::kModule, 2, nrhs, args, &in, &c)) pending();
+  const chain4::RolloutSequencePlan& plan = c.plan;
+  const npy_intp xDims[3] = {plan.samples, plan.intervals, 8};
+  const npy_intp aDims[3] = {plan.samples, plan.intervals, 4};
+  nb::object trajectory = newArray(Call::kModule, 3, xDims, 8, plan.trajectoryValues / 8);
+  nb::object accelerations = newArray(Call::kModule, 3, aDims, 4, plan.accelerationValues / 4);
+  double* x = dataOf(trajectory);
+  double* a = dataOf(accelerations);
+  auto loop = [&](common::InterruptPoll poll) {
+    return chain4::rolloutSequenceThreads(c.path, c.threads, plan.samples, c.states, c.torques,
+                                          plan.intervals, plan.nsteps, c.dt, c.p, x, a, poll);
+  };
+  const long units =
+      static_cast<long>(plan.samples) * chain4::sequenceUnitsPerSample(plan.intervals, plan.nsteps);
+  settle(Call::kModule, pyhost::run(loop, units, flag));
+  return nb::make_tuple(trajectory, accelerations);
+}
+
+// Each sample's rows x cols block, written column-major by the loop,
+// indexed [row, column] in place.
+void transposeBlocks(double* blocks, int samples, int rows, int cols) {
+  double block[32];
+  const long size = static_cast<long>(rows) * cols;
+  for (int n = 0; n < samples; ++n) {
+    double* at = blocks + n * size;
+    for (long k = 0; k < size; ++k) block[k] = at[k];
+    transposeInto(block, rows, cols, at);
+  }
+}
+
+nb::object chain4Linearize(nb::handle states, nb::handle torques, nb::handle masses,
+                           nb::handle lengths, nb::handle inertias, nb::handle g,
+                           nb::handle damping, nb::handle threads, nb::handle cancel) {
+  using Call = chain4::LinearizeCall;
+  const CancelFlag* flag = cancelOf(Call::kModule, cancel);
+  PyObject* const args[] = {states.ptr(),   torques.ptr(), masses.ptr(),  lengths.ptr(),
+                            inertias.ptr(), g.ptr(),       damping.ptr(), threads.ptr()};
+  Inputs in;
+  Call::Checked c;
+  const int nrhs = threads.is_none() ? 7 : 8;
+  if (!pyhost::checkedCall<Call>(Call::kModule, 3, nrhs, args, &in, &c)) pending();
+  const int N = c.plan.samples;
+  const npy_intp qddDims[2] = {N, 4}, aDims[3] = {N, 4, 8}, bDims[3] = {N, 4, 4};
+  nb::object qdd = newArray(Call::kModule, 2, qddDims, 4, N);
+  nb::object A = newArray(Call::kModule, 3, aDims, 4, 8 * static_cast<size_t>(N));
+  nb::object B = newArray(Call::kModule, 3, bDims, 4, 4 * static_cast<size_t>(N));
+  double* q = dataOf(qdd);
+  double* stateJacobians = dataOf(A);
+  double* torqueJacobians = dataOf(B);
+  auto loop = [&](common::InterruptPoll poll) {
+    if (!chain4::linearizeThreads(c.path, c.threads, N, c.states, c.torques, c.p, q,
+                                  stateJacobians, torqueJacobians, poll)) {
+      return false;
+    }
+    transposeBlocks(stateJacobians, N, 4, 8);
+    transposeBlocks(torqueJacobians, N, 4, 4);
+    return true;
+  };
+  settle(Call::kModule,
+         pyhost::run(loop, static_cast<long>(N) * chain4::kLinearizeEvaluations, flag));
+  return nb::make_tuple(qdd, A, B);
+}
+
 // What decides the bits of sines and cosines here: the exact sine/cosine's
 // variant and the C library's version (0, 0 when not glibc).
 nb::object sincosFacts() {
@@ -431,6 +509,14 @@ NB_MODULE(_native, m) {
   m.def("attractor_rollout", &attractorRollout, "y0"_a.none(), "yd0"_a.none(), "g"_a.none(), "gd"_a.none(), "alpha"_a.none(),
         "beta"_a.none(), "F"_a.none(), "w"_a.none(), "tau"_a.none(), "dt"_a.none(), "K"_a.none(), nb::kw_only(), "cancel"_a.none() = nb::none(),
         docs::kAttractorRollout);
+  m.def("chain4_rollout_sequence", &chain4RolloutSequence, "states"_a.none(), "torques"_a.none(),
+        "Tinterval"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(),
+        "g"_a.none(), "damping"_a.none(), "dt"_a.none(), "threads"_a.none() = nb::none(),
+        nb::kw_only(), "cancel"_a.none() = nb::none(), docs::kChain4RolloutSequence);
+  m.def("chain4_linearize", &chain4Linearize, "states"_a.none(), "torques"_a.none(),
+        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "threads"_a.none() = nb::none(), nb::kw_only(),
+        "cancel"_a.none() = nb::none(), docs::kChain4Linearize);
   m.def("_sincos_facts", &sincosFacts);
   m.def("_bind", &bind, "make_error"_a, "warn"_a, "sincos_build"_a, "main_thread"_a);
   m.attr("MAX_THREADS") = chain4::kMaxRolloutThreads;

@@ -67,6 +67,18 @@ def attractor_args(K: float = 6) -> Args:
             np.array([2.3, -1.7, 0.61]), 25.3, 6.1, F, np.array([1.7, -0.9, 2.3]), 1.1, 0.021, K]
 
 
+def sequence_args(samples: int = 3, intervals: int = 2, Tinterval: float = 0.05) -> Args:
+    states, _ = batch(samples)
+    torques = np.random.default_rng(2).normal(0.0, 2.0, (samples, intervals, 4))
+    masses, lengths, inertias, g, damping = chain4_params()
+    return [states, torques, Tinterval, masses, lengths, inertias, g, damping, 0.01]
+
+
+def linearize4_args(samples: int = 3) -> Args:
+    states, torques = batch(samples)
+    return [states, torques, *chain4_params()]
+
+
 # Each function with one valid call, its positional arguments' names as the
 # MEX module's inputs.
 VALID: Dict[str, tuple[Callable[..., Any], Callable[[], Args]]] = {
@@ -77,6 +89,8 @@ VALID: Dict[str, tuple[Callable[..., Any], Callable[[], Args]]] = {
     "attractor_rollout": (pc.attractor_rollout, attractor_args),
     "chain4_rollout_threads": (pc.chain4_rollout_threads,
                                lambda: rollout_many_args(17) + [2]),
+    "chain4_rollout_sequence": (pc.chain4_rollout_sequence, lambda: sequence_args() + [2]),
+    "chain4_linearize": (pc.chain4_linearize, lambda: linearize4_args() + [2]),
 }
 
 

@@ -24,7 +24,16 @@ NAMES = {
     "attractor_rollout": ["y0", "yd0", "g", "gd", "alpha", "beta", "F", "w", "tau", "dt", "K"],
     "chain4_rollout_threads": ["states", "torques", "T", "masses", "lengths", "inertias", "g",
                                "damping", "dt", "threads"],
+    "chain4_rollout_sequence": ["states", "torques", "Tinterval", "masses", "lengths",
+                                "inertias", "g", "damping", "dt", "threads"],
+    "chain4_linearize": ["states", "torques", "masses", "lengths", "inertias", "g", "damping",
+                         "threads"],
 }
+
+# Inputs that may be left out (None) or given empty: the limits off, the
+# threads of the machine.
+OPTIONAL = {("chain2_rollout", 9), ("chain2_rollout", 10), ("chain4_rollout_threads", 9),
+            ("chain4_rollout_sequence", 9), ("chain4_linearize", 7)}
 
 
 class FakeSparse:
@@ -77,23 +86,53 @@ def expect_error(cls: type, identifier: str, mentions: str, call: Callable[[], A
 @pytest.mark.parametrize("name, k", slots())
 def test_every_input_refuses_what_is_not_real_numbers(name: str, k: int, value: Any,
                                                       mnemonic: str, cls: type) -> None:
-    if name in ("chain2_rollout", "chain4_rollout_threads") and k >= 9 and value is None:
+    if (name, k) in OPTIONAL and value is None:
         pytest.skip("None leaves the optional input out")
     expect_error(cls, f"{name}:{mnemonic}", f"Input {k + 1} ({NAMES[name][k]})",
                  lambda: call_with(name, k, value))
 
 
-# Inputs an empty array leaves valid: no forcing (D = 0, warned about), the
-# limits off, the threads of the machine.
-EMPTY_ALLOWED = {("attractor_rollout", 6), ("chain2_rollout", 9), ("chain2_rollout", 10),
-                 ("chain4_rollout_threads", 9)}
+# Inputs an empty array leaves valid: no forcing (D = 0, warned about) and
+# the optional ones.
+EMPTY_ALLOWED = OPTIONAL | {("attractor_rollout", 6)}
+# An empty sequence of torques has no intervals of 4 torques.
+EMPTY_REFUSED_AS = {("chain4_rollout_sequence", 1): "torqueShape"}
 
 
 @pytest.mark.parametrize("name, k", [s for s in slots() if s not in EMPTY_ALLOWED])
 def test_every_input_refuses_too_few_values(name: str, k: int) -> None:
-    error = expect_error(ValueError, f"{name}:tooFewElements", f"Input {k + 1} ({NAMES[name][k]})",
+    mnemonic = EMPTY_REFUSED_AS.get((name, k), "tooFewElements")
+    error = expect_error(ValueError, f"{name}:{mnemonic}", f"Input {k + 1} ({NAMES[name][k]})",
                          lambda: call_with(name, k, np.empty(0)))
-    assert error.mnemonic == "tooFewElements"
+    assert error.mnemonic == mnemonic
+
+
+@pytest.mark.parametrize(
+    "torques, mnemonic, mentions",
+    [
+        (np.zeros((2, 2, 4)), "torqueShape", "N = 3 samples"),
+        (np.zeros((3, 2, 3)), "torqueShape", "3x2x3"),
+        (np.zeros((3, 0, 4)), "noIntervals", "H >= 1"),
+    ],
+    ids=["two samples of torques", "three torques per interval", "no interval"],
+)
+def test_sequences_refuse_torques_of_other_shapes(torques: Any, mnemonic: str,
+                                                  mentions: str) -> None:
+    from conftest import sequence_args
+    args = sequence_args()
+    args[1] = torques
+    expect_error(ValueError, f"chain4_rollout_sequence:{mnemonic}", mentions,
+                 lambda: pc.chain4_rollout_sequence(*args))
+
+
+@pytest.mark.parametrize("name", ["chain4_rollout_sequence", "chain4_linearize"])
+def test_a_batch_without_samples_is_refused(name: str) -> None:
+    function, valid = VALID[name]
+    args = valid()
+    args[0] = np.zeros((0, 8))
+    args[1] = np.zeros((0, 2, 4)) if name == "chain4_rollout_sequence" else np.zeros((0, 4))
+    expect_error(ValueError, f"{name}:noSamples", "at least one column",
+                 lambda: function(*args))
 
 
 @pytest.mark.parametrize(

@@ -160,3 +160,57 @@ def test_every_valid_call_passes_silently(name: str) -> None:
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         function(*valid())
+
+
+@pytest.mark.parametrize("threads", [1, 3, 16])
+def test_a_sequence_continues_each_sample_from_interval_to_interval(threads: int) -> None:
+    from conftest import sequence_args
+    args = sequence_args(37, intervals=5, Tinterval=0.1)
+    trajectory, accelerations = pc.chain4_rollout_sequence(*(args + [threads]))
+    assert trajectory.shape == (37, 5, 8) and accelerations.shape == (37, 5, 4)
+    one, one_acc = pc.chain4_rollout_sequence(*(args + [1]))
+    assert same_bits(trajectory, one) and same_bits(accelerations, one_acc)
+    # The first interval is a batch rollout from the start states, to the
+    # bit; the later ones carry theta1 on, close to rollouts restarted at q1.
+    states, torques = args[0], args[1]
+
+    def interval(start: Any, h: int, **keywords: Any) -> Any:
+        return pc.chain4_rollout_many(*([start, torques[:, h], 0.1] + args[3:9]), **keywords)
+
+    assert same_bits(trajectory[:, 0], interval(states, 0)[:, :8])
+    assert same_bits(accelerations[:, 0], interval(states, 0, mode="acceleration"))
+    current = trajectory[:, 0]
+    for h in range(1, 5):
+        step = interval(current, h)
+        assert np.allclose(step[:, :8], trajectory[:, h], rtol=1e-9, atol=1e-9)
+        current = trajectory[:, h]
+
+
+@pytest.mark.parametrize("threads", [1, 4])
+def test_chain4_linearize_indexes_a_and_b_by_output_then_input(threads: int) -> None:
+    from conftest import linearize4_args
+    args = linearize4_args(37)
+    qdd, A, B = pc.chain4_linearize(*(args + [threads]))
+    assert (qdd.shape, A.shape, B.shape) == ((37, 4), (37, 4, 8), (37, 4, 4))
+    states, torques, *params = args
+    def accelerations(s: Any, t: Any) -> Any:
+        return pc.chain4_rollout_many(*([s, t, 1.0] + params + [1.0]))
+
+    # qdd is the batch's acceleration mode, to the bit.
+    assert same_bits(qdd, accelerations(states, torques))
+    step = 1e-6
+
+    for k in range(8):
+        up, down = states.copy(), states.copy()
+        up[:, k] += step
+        down[:, k] -= step
+        assert np.allclose(A[:, :, k], (accelerations(up, torques) - accelerations(down, torques))
+                           / (2 * step), rtol=1e-4, atol=1e-4)
+    for j in range(4):
+        up, down = torques.copy(), torques.copy()
+        up[:, j] += step
+        down[:, j] -= step
+        assert np.allclose(B[:, :, j], (accelerations(states, up) - accelerations(states, down))
+                           / (2 * step), rtol=1e-4, atol=1e-4)
+    one = pc.chain4_linearize(*(args + [1]))
+    assert all(same_bits(x, y) for x, y in zip((qdd, A, B), one))

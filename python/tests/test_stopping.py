@@ -15,24 +15,35 @@ import pendulum_chain as pc
 from conftest import Args, attractor_args, chain2_rollout_args, rollout_many_args, same_bits
 
 
-def long_calls() -> Dict[str, Callable[..., Any]]:
-    """Calls of many seconds each, keyword arguments passed on."""
-    many = rollout_many_args(20000, T=1000.0, dt=0.01)
-    chain2 = chain2_rollout_args(T=1e6)
-    chain2[8] = 1e-3  # 10^9 sub-steps
+def long_call(name: str) -> Callable[..., Any]:
+    """A call of a second or more (many for most), keyword arguments passed on."""
+    if name.startswith("chain4_rollout"):
+        many = rollout_many_args(20000, T=1000.0, dt=0.01)
+    if name == "chain4_rollout_many":
+        return lambda **kw: pc.chain4_rollout_many(*many, **kw)
+    if name == "chain4_rollout_many threads=4":
+        return lambda **kw: pc.chain4_rollout_many(*many, threads=4, **kw)
+    if name == "chain4_rollout_threads":
+        return lambda **kw: pc.chain4_rollout_threads(*(many + [4]), **kw)
+    if name == "chain4_rollout_sequence":
+        sequence: Args = [many[0], np.zeros((20000, 50, 4)), 20.0] + many[3:]
+        return lambda **kw: pc.chain4_rollout_sequence(*sequence, **kw)
+    if name == "chain4_linearize":
+        # About 0.7 s on one thread, 250 MB of results.
+        linearize = rollout_many_args(600000)
+        linearize = linearize[:2] + linearize[3:8] + [1]
+        return lambda **kw: pc.chain4_linearize(*linearize, **kw)
+    if name == "chain2_rollout":
+        chain2 = chain2_rollout_args(T=1e6)
+        chain2[8] = 1e-3  # 10^9 sub-steps
+        return lambda **kw: pc.chain2_rollout(*chain2, **kw)
     attractor = attractor_args(2.0e8)
     attractor[6] = np.zeros((0, 3))
-    return {
-        "chain4_rollout_many": lambda **kw: pc.chain4_rollout_many(*many, **kw),
-        "chain4_rollout_many threads=4": lambda **kw: pc.chain4_rollout_many(*many, threads=4,
-                                                                             **kw),
-        "chain4_rollout_threads": lambda **kw: pc.chain4_rollout_threads(*(many + [4]), **kw),
-        "chain2_rollout": lambda **kw: pc.chain2_rollout(*chain2, **kw),
-        "attractor_rollout": lambda **kw: pc.attractor_rollout(*attractor, **kw),
-    }
+    return lambda **kw: pc.attractor_rollout(*attractor, **kw)
 
 
-LONG = sorted(long_calls())
+LONG = ["attractor_rollout", "chain2_rollout", "chain4_linearize", "chain4_rollout_many",
+        "chain4_rollout_many threads=4", "chain4_rollout_sequence", "chain4_rollout_threads"]
 
 
 def after(seconds: float, action: Callable[[], None]) -> threading.Timer:
@@ -45,7 +56,7 @@ def after(seconds: float, action: Callable[[], None]) -> threading.Timer:
                     reason="signals reach Python's main thread only")
 @pytest.mark.parametrize("name", LONG)
 def test_ctrl_c_stops_a_long_call_at_once(name: str) -> None:
-    call = long_calls()[name]
+    call = long_call(name)
     sent: List[float] = []
 
     def interrupt() -> None:
@@ -67,7 +78,7 @@ def test_ctrl_c_stops_a_long_call_at_once(name: str) -> None:
 
 @pytest.mark.parametrize("name", LONG)
 def test_a_cancel_token_stops_a_long_call(name: str) -> None:
-    call = long_calls()[name]
+    call = long_call(name)
     token = pc.Cancel()
     timer = after(0.1, token.set)
     started = time.monotonic()
