@@ -209,6 +209,9 @@ EXACT = [
      "Input 4 (masses) must hold at least 4 values; got a 2x2x0x5 double array with 0."),
     ("chain4_rollout_many", 0, np.zeros((2, 1, 1, 1, 1, 1, 1, 1, 1, 1), dtype=bool), "notDouble",
      "Input 1 (states) must be a real double array; got a 1x1x1x1x1x1x1x1x... bool array."),
+    # Converted from a list of ints: named as given, its shape read from the copy.
+    ("chain4_rollout_many", 4, [[2, 2, 2]], "tooFewElements",
+     "Input 5 (lengths) must hold at least 4 values; got a 3x1 int64 array with 3."),
     ("chain4_rollout_many", 1, np.zeros((2, 4)), "tooFewElements",
      "Input 2 (torques) must hold at least 12 values, 4 per column of input 1 (N = 3); got a "
      "4x2 double array with 8."),
