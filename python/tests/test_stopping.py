@@ -106,28 +106,26 @@ def test_a_cleared_or_unused_token_changes_no_result() -> None:
 def test_python_runs_while_a_long_call_runs() -> None:
     # The GIL is released: another Python thread counts on meanwhile.
     args = rollout_many_args(20000, T=3.0, dt=0.01)
-    counts: List[int] = []
+    counts = [0]
     done = threading.Event()
 
     def count() -> None:
-        n = 0
         while not done.is_set():
-            n += 1
-        counts.append(n)
+            counts[0] += 1
 
     counter = threading.Thread(target=count)
     counter.start()
     time.sleep(0.01)
     before = len(os.listdir("/proc/self/task"))
     try:
-        started = time.monotonic()
+        started, counted = time.monotonic(), counts[0]
         pc.chain4_rollout_many(*args)
-        took = time.monotonic() - started
+        took, during = time.monotonic() - started, counts[0] - counted
     finally:
         done.set()
         counter.join()
     assert took > 0.05, "the call must be long enough to see"
-    assert counts[0] > 10000
+    assert during > 10000, during
     # No thread of the call outlives it (the counter has ended too).
     assert len(os.listdir("/proc/self/task")) == before - 1
 
