@@ -3,8 +3,6 @@
 // memory (numpy_call.h); outputs are C-ordered float64 arrays whose memory
 // is the MEX module's output, batch (or time) first.
 #define PENDULUM_CHAIN_IMPORT_NUMPY
-#include "numpy_api.h"
-
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 #include <stdio.h>
@@ -28,6 +26,7 @@
 #include "chain4/rollout_threads_call.h"
 #include "common/exact_sincos.h"
 #include "docstrings.h"
+#include "numpy_api.h"
 #include "numpy_call.h"
 #include "off_thread.h"
 
@@ -90,8 +89,7 @@ const CancelFlag* cancelOf(const char* module, nb::handle cancel) {
 
 // A new C-ordered float64 array; rows x cols is its MATLAB twin, for the
 // message when there is no memory for it.
-nb::object newArray(const char* module, int ndim, const npy_intp* dims, size_t rows,
-                    size_t cols) {
+nb::object newArray(const char* module, int ndim, const npy_intp* dims, size_t rows, size_t cols) {
   PyObject* array = PyArray_EMPTY(ndim, const_cast<npy_intp*>(dims), NPY_DOUBLE, 0);
   if (array == nullptr) {
     if (PyErr_ExceptionMatches(PyExc_MemoryError)) {
@@ -182,8 +180,7 @@ void settle(const char* module, pyhost::Ended ended) {
       char identifier[128];
       snprintf(identifier, sizeof identifier, "%s:interrupted", module);
       PyObject* text = PyUnicode_FromString(identifier);
-      if (text == nullptr || PyObject_SetAttrString(value, "identifier", text) != 0)
-        PyErr_Clear();
+      if (text == nullptr || PyObject_SetAttrString(value, "identifier", text) != 0) PyErr_Clear();
       Py_XDECREF(text);
     }
     PyErr_Restore(type, value, traceback);
@@ -195,23 +192,24 @@ long batchUnits(int samples, int nsteps) {
   return static_cast<long>(samples) * (nsteps > 1 ? nsteps : 1);
 }
 
-nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T,
-                             nb::handle masses, nb::handle lengths, nb::handle inertias,
-                             nb::handle g, nb::handle damping, nb::handle dt, nb::handle mode,
-                             nb::handle out, nb::handle threads, nb::handle cancel) {
+nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T, nb::handle masses,
+                             nb::handle lengths, nb::handle inertias, nb::handle g,
+                             nb::handle damping, nb::handle dt, nb::handle mode, nb::handle out,
+                             nb::handle threads, nb::handle cancel) {
   static const char kModule[] = "chain4_rollout_many";
   const RolloutMode wanted = modeOf(kModule, mode);
   const CancelFlag* flag = cancelOf(kModule, cancel);
-  PyObject* const args[] = {states.ptr(), torques.ptr(),  T.ptr(),  masses.ptr(), lengths.ptr(),
-                            inertias.ptr(), g.ptr(), damping.ptr(), dt.ptr(), threads.ptr()};
+  PyObject* const args[] = {states.ptr(),  torques.ptr(),  T.ptr(), masses.ptr(),
+                            lengths.ptr(), inertias.ptr(), g.ptr(), damping.ptr(),
+                            dt.ptr(),      threads.ptr()};
   Inputs in;
   if (threads.is_none()) {
     using Call = chain4::RolloutManyCall;
     Call::Checked c;
     if (!pyhost::checkedCall<Call>(kModule, 1, 9, args, &in, &c, wanted)) pending();
     const chain4::RolloutManyPlan& plan = c.plan;
-    nb::object result =
-        batchOutput(kModule, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+    nb::object result = batchOutput(kModule, out, plan.samples,
+                                    chain4::rolloutBlockValues(plan.accelerationMode), in);
     double* o = dataOf(result);
     auto loop = [&](common::InterruptPoll poll) {
       return chain4::rolloutMany(gPath, plan.samples, c.states, c.torques, plan.nsteps,
@@ -225,8 +223,8 @@ nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T
   Call::Checked c;
   if (!pyhost::checkedCall<Call>(kModule, 1, 10, args, &in, &c, wanted)) pending();
   const chain4::RolloutManyPlan& plan = c.plan;
-  nb::object result =
-      batchOutput(kModule, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+  nb::object result = batchOutput(kModule, out, plan.samples,
+                                  chain4::rolloutBlockValues(plan.accelerationMode), in);
   double* o = dataOf(result);
   auto loop = [&](common::InterruptPoll poll) {
     return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
@@ -238,22 +236,22 @@ nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T
 
 nb::object chain4RolloutThreads(nb::handle states, nb::handle torques, nb::handle T,
                                 nb::handle masses, nb::handle lengths, nb::handle inertias,
-                                nb::handle g, nb::handle damping, nb::handle dt,
-                                nb::handle threads, nb::handle mode, nb::handle out,
-                                nb::handle cancel) {
+                                nb::handle g, nb::handle damping, nb::handle dt, nb::handle threads,
+                                nb::handle mode, nb::handle out, nb::handle cancel) {
   using Call = chain4::RolloutThreadsCall;
   const char* kModule = Call::kModule;
   const RolloutMode wanted = modeOf(kModule, mode);
   const CancelFlag* flag = cancelOf(kModule, cancel);
-  PyObject* const args[] = {states.ptr(), torques.ptr(),  T.ptr(),  masses.ptr(), lengths.ptr(),
-                            inertias.ptr(), g.ptr(), damping.ptr(), dt.ptr(), threads.ptr()};
+  PyObject* const args[] = {states.ptr(),  torques.ptr(),  T.ptr(), masses.ptr(),
+                            lengths.ptr(), inertias.ptr(), g.ptr(), damping.ptr(),
+                            dt.ptr(),      threads.ptr()};
   Inputs in;
   Call::Checked c;
   const int nrhs = threads.is_none() ? 9 : 10;
   if (!pyhost::checkedCall<Call>(kModule, 3, nrhs, args, &in, &c, wanted)) pending();
   const chain4::RolloutManyPlan& plan = c.plan;
-  nb::object result =
-      batchOutput(kModule, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+  nb::object result = batchOutput(kModule, out, plan.samples,
+                                  chain4::rolloutBlockValues(plan.accelerationMode), in);
   double* o = dataOf(result);
   auto loop = [&](common::InterruptPoll poll) {
     return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
@@ -310,9 +308,9 @@ nb::object chain2Linearize(nb::handle state, nb::handle torques, nb::handle mass
 }
 
 nb::object chain2Rollout(nb::handle state, nb::handle torques, nb::handle T, nb::handle masses,
-                         nb::handle lengths, nb::handle inertias, nb::handle g,
-                         nb::handle damping, nb::handle dt, nb::handle limits, nb::handle gains,
-                         nb::handle mode, nb::handle cancel) {
+                         nb::handle lengths, nb::handle inertias, nb::handle g, nb::handle damping,
+                         nb::handle dt, nb::handle limits, nb::handle gains, nb::handle mode,
+                         nb::handle cancel) {
   using Call = chain2::RolloutCall;
   const RolloutMode wanted = modeOf(Call::kModule, mode);
   const CancelFlag* flag = cancelOf(Call::kModule, cancel);
@@ -334,8 +332,8 @@ nb::object chain2Rollout(nb::handle state, nb::handle torques, nb::handle T, nb:
   nb::object y = newArray(Call::kModule, 1, dims, c.plan.outputValues, 1);
   double* o = dataOf(y);
   auto loop = [&](common::InterruptPoll poll) {
-    return chain2::rollout(c.state, c.torques, c.plan.nsteps, c.plan.accelerationMode, c.dt,
-                           c.p, c.limits, c.gains, o, poll);
+    return chain2::rollout(c.state, c.torques, c.plan.nsteps, c.plan.accelerationMode, c.dt, c.p,
+                           c.limits, c.gains, o, poll);
   };
   settle(Call::kModule, pyhost::run(loop, c.plan.nsteps, flag));
   return y;
@@ -346,8 +344,8 @@ nb::object attractorRollout(nb::handle y0, nb::handle yd0, nb::handle g, nb::han
                             nb::handle tau, nb::handle dt, nb::handle K, nb::handle cancel) {
   using Call = attractor::RolloutCall;
   const CancelFlag* flag = cancelOf(Call::kModule, cancel);
-  PyObject* const args[] = {y0.ptr(),   yd0.ptr(), g.ptr(),   gd.ptr(),  alpha.ptr(), beta.ptr(),
-                            F.ptr(),    w.ptr(),   tau.ptr(), dt.ptr(), K.ptr()};
+  PyObject* const args[] = {y0.ptr(), yd0.ptr(), g.ptr(),   gd.ptr(), alpha.ptr(), beta.ptr(),
+                            F.ptr(),  w.ptr(),   tau.ptr(), dt.ptr(), K.ptr()};
   Inputs in;
   Call::Checked c;
   // Y and Yd: the zeros of the MEX module's third output are not made.
@@ -362,8 +360,7 @@ nb::object attractorRollout(nb::handle y0, nb::handle yd0, nb::handle g, nb::han
     return attractor::rollout(plan.dims, plan.points, c.y0, c.yd0, c.p, positions, velocities,
                               plan.velocities, poll);
   };
-  settle(Call::kModule,
-         pyhost::run(loop, static_cast<long>(plan.dims) * plan.points, flag));
+  settle(Call::kModule, pyhost::run(loop, static_cast<long>(plan.dims) * plan.points, flag));
   return nb::make_tuple(Y, Yd);
 }
 
@@ -373,9 +370,9 @@ nb::object chain4RolloutSequence(nb::handle states, nb::handle torques, nb::hand
                                  nb::handle threads, nb::handle cancel) {
   using Call = chain4::RolloutSequenceCall;
   const CancelFlag* flag = cancelOf(Call::kModule, cancel);
-  PyObject* const args[] = {states.ptr(),   torques.ptr(), Tinterval.ptr(), masses.ptr(),
-                            lengths.ptr(),  inertias.ptr(), g.ptr(),        damping.ptr(),
-                            dt.ptr(),       threads.ptr()};
+  PyObject* const args[] = {states.ptr(),  torques.ptr(),  Tinterval.ptr(), masses.ptr(),
+                            lengths.ptr(), inertias.ptr(), g.ptr(),         damping.ptr(),
+                            dt.ptr(),      threads.ptr()};
   Inputs in;
   Call::Checked c;
   // Both outputs: the trajectory and the accelerations.
@@ -430,8 +427,8 @@ nb::object chain4Linearize(nb::handle states, nb::handle torques, nb::handle mas
   double* stateJacobians = dataOf(A);
   double* torqueJacobians = dataOf(B);
   auto loop = [&](common::InterruptPoll poll) {
-    if (!chain4::linearizeThreads(c.path, c.threads, N, c.states, c.torques, c.p, q,
-                                  stateJacobians, torqueJacobians, poll)) {
+    if (!chain4::linearizeThreads(c.path, c.threads, N, c.states, c.torques, c.p, q, stateJacobians,
+                                  torqueJacobians, poll)) {
       return false;
     }
     transposeBlocks(stateJacobians, N, 4, 8);
@@ -458,8 +455,7 @@ nb::object sincosFacts() {
   return nb::make_tuple(std::string(exact_sincos::variantName(v)), nb::make_tuple(major, minor));
 }
 
-void bind(nb::handle makeError, nb::handle warn, nb::handle sincosBuild,
-          unsigned long mainThread) {
+void bind(nb::handle makeError, nb::handle warn, nb::handle sincosBuild, unsigned long mainThread) {
   pyhost::bindPython(makeError.ptr(), warn.ptr());
   Py_XINCREF(sincosBuild.ptr());
   Py_XSETREF(gSincosBuild, sincosBuild.ptr());
@@ -490,24 +486,30 @@ NB_MODULE(_native, m) {
       .def(
           "is_set", [](const Cancel& c) { return c.flag.set.load(); }, docs::kCancelIsSet);
 
-  m.def("chain4_dynamics_terms", &chain4DynamicsTerms, "state"_a.none(), "masses"_a.none(), "lengths"_a.none(),
-        "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), docs::kChain4DynamicsTerms);
-  m.def("chain4_rollout_many", &chain4RolloutMany, "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(),
-        "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
-        "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
+  m.def("chain4_dynamics_terms", &chain4DynamicsTerms, "state"_a.none(), "masses"_a.none(),
+        "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(),
+        docs::kChain4DynamicsTerms);
+  m.def("chain4_rollout_many", &chain4RolloutMany, "states"_a.none(), "torques"_a.none(),
+        "T"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "dt"_a.none(), nb::kw_only(), "mode"_a.none() = nb::none(),
+        "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
         "cancel"_a.none() = nb::none(), docs::kChain4RolloutMany);
-  m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a.none(), "torques"_a.none(), "T"_a.none(),
-        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(),
-        "threads"_a.none() = nb::none(), nb::kw_only(), "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(),
-        "cancel"_a.none() = nb::none(), docs::kChain4RolloutThreads);
-  m.def("chain2_linearize", &chain2Linearize, "state"_a.none(), "torques"_a.none(), "masses"_a.none(), "lengths"_a.none(),
-        "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), docs::kChain2Linearize);
-  m.def("chain2_rollout", &chain2Rollout, "state"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(),
-        "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), "limits"_a.none() = nb::none(),
-        "gains"_a.none() = nb::none(), nb::kw_only(), "mode"_a.none() = nb::none(), "cancel"_a.none() = nb::none(),
-        docs::kChain2Rollout);
-  m.def("attractor_rollout", &attractorRollout, "y0"_a.none(), "yd0"_a.none(), "g"_a.none(), "gd"_a.none(), "alpha"_a.none(),
-        "beta"_a.none(), "F"_a.none(), "w"_a.none(), "tau"_a.none(), "dt"_a.none(), "K"_a.none(), nb::kw_only(), "cancel"_a.none() = nb::none(),
+  m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a.none(), "torques"_a.none(),
+        "T"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "dt"_a.none(), "threads"_a.none() = nb::none(), nb::kw_only(),
+        "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "cancel"_a.none() = nb::none(),
+        docs::kChain4RolloutThreads);
+  m.def("chain2_linearize", &chain2Linearize, "state"_a.none(), "torques"_a.none(),
+        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), docs::kChain2Linearize);
+  m.def("chain2_rollout", &chain2Rollout, "state"_a.none(), "torques"_a.none(), "T"_a.none(),
+        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "dt"_a.none(), "limits"_a.none() = nb::none(),
+        "gains"_a.none() = nb::none(), nb::kw_only(), "mode"_a.none() = nb::none(),
+        "cancel"_a.none() = nb::none(), docs::kChain2Rollout);
+  m.def("attractor_rollout", &attractorRollout, "y0"_a.none(), "yd0"_a.none(), "g"_a.none(),
+        "gd"_a.none(), "alpha"_a.none(), "beta"_a.none(), "F"_a.none(), "w"_a.none(),
+        "tau"_a.none(), "dt"_a.none(), "K"_a.none(), nb::kw_only(), "cancel"_a.none() = nb::none(),
         docs::kAttractorRollout);
   m.def("chain4_rollout_sequence", &chain4RolloutSequence, "states"_a.none(), "torques"_a.none(),
         "Tinterval"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(),

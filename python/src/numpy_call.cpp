@@ -24,7 +24,8 @@ void shapeOf(const void* handle, contract::ShapeFacts* facts) {
   const ArrayFacts& a = factsOf(handle);
   size_t count = 0;
   for (int k = a.ndim - 1; k >= 0; --k, ++count) {
-    if (count < contract::ShapeFacts::kShown) facts->extents[count] = static_cast<size_t>(a.dims[k]);
+    if (count < contract::ShapeFacts::kShown)
+      facts->extents[count] = static_cast<size_t>(a.dims[k]);
   }
   for (; count < 2; ++count) facts->extents[count] = 1;
   facts->count = count;
@@ -65,8 +66,8 @@ void setClass(ArrayFacts* f, PyArray_Descr* descr) {
 
 // A scipy.sparse matrix (or array), told apart without importing SciPy.
 bool isSparse(PyObject* object) {
-  PyObject* module = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)),
-                                            "__module__");
+  PyObject* module =
+      PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), "__module__");
   bool sparse = false;
   if (module != nullptr && PyUnicode_Check(module)) {
     const char* name = PyUnicode_AsUTF8(module);
@@ -115,9 +116,9 @@ bool viewArray(PyArrayObject* array, int k, Inputs* in) {
     return true;
   }
   // A copy only when needed: another element type, order or byte order.
-  PyObject* copy = PyArray_FromAny(reinterpret_cast<PyObject*>(array),
-                                   PyArray_DescrFromType(NPY_DOUBLE), 0, 0,
-                                   NPY_ARRAY_IN_ARRAY | NPY_ARRAY_FORCECAST, nullptr);
+  PyObject* copy =
+      PyArray_FromAny(reinterpret_cast<PyObject*>(array), PyArray_DescrFromType(NPY_DOUBLE), 0, 0,
+                      NPY_ARRAY_IN_ARRAY | NPY_ARRAY_FORCECAST, nullptr);
   if (copy == nullptr) return false;
   in->held[k] = copy;
   PyArrayObject* held = reinterpret_cast<PyArrayObject*>(copy);
@@ -221,10 +222,10 @@ PyObject* raise(const contract::Message& message) {
 bool deliver(const contract::Report& report) {
   for (int k = 0; k < report.warnings; ++k) {
     const contract::Message& w = report.warning[k];
-    PyObject* done = gWarn ? PyObject_CallFunction(gWarn, "ss", w.id, w.text)
-                           : (PyErr_WarnEx(PyExc_UserWarning, w.text, 1) == 0
-                                  ? (Py_INCREF(Py_None), Py_None)
-                                  : nullptr);
+    PyObject* done =
+        gWarn ? PyObject_CallFunction(gWarn, "ss", w.id, w.text)
+              : (PyErr_WarnEx(PyExc_UserWarning, w.text, 1) == 0 ? (Py_INCREF(Py_None), Py_None)
+                                                                 : nullptr);
     if (done == nullptr) return false;
     Py_DECREF(done);
   }

@@ -30,9 +30,9 @@ namespace pyhost {
 // when a message needs them.
 struct ArrayFacts {
   size_t rows, columns;
-  int ndim;               // 0 for a number
-  const long* dims;       // the array's extents, NumPy's order
-  size_t sparseDims[2];   // a sparse matrix's, when it has them
+  int ndim;              // 0 for a number
+  const long* dims;      // the array's extents, NumPy's order
+  size_t sparseDims[2];  // a sparse matrix's, when it has them
   const char* className;
   char classText[24];
 };
