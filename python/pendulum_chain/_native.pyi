@@ -124,7 +124,7 @@ def attractor_rollout(
     *,
     cancel: Optional[Cancel] = None,
 ) -> Tuple[_Array, _Array]: ...
-def _empty_rollout_many(
+def _empty_chain4_rollout_many(
     states: numpy.typing.ArrayLike,
     torques: numpy.typing.ArrayLike,
     T: numpy.typing.ArrayLike,

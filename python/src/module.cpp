@@ -494,6 +494,16 @@ NB_MODULE(_native, m) {
         "damping"_a.none(), "dt"_a.none(), nb::kw_only(), "mode"_a.none() = nb::none(),
         "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
         "cancel"_a.none() = nb::none(), docs::kChain4RolloutMany);
+  // The binding alone, for the benchmarks: chain4_rollout_many's arguments,
+  // nothing read, nothing made.
+  m.def(
+      "_empty_chain4_rollout_many",
+      [](nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle,
+         nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle) {},
+      "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(), "lengths"_a.none(),
+      "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
+      "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
+      "cancel"_a.none() = nb::none());
   m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a.none(), "torques"_a.none(),
         "T"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
         "damping"_a.none(), "dt"_a.none(), "threads"_a.none() = nb::none(), nb::kw_only(),
@@ -519,15 +529,6 @@ NB_MODULE(_native, m) {
         "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
         "damping"_a.none(), "threads"_a.none() = nb::none(), nb::kw_only(),
         "cancel"_a.none() = nb::none(), docs::kChain4Linearize);
-  // The benchmarks' peer: chain4_rollout_many's arguments, no work.
-  m.def(
-      "_empty_rollout_many",
-      [](nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle,
-         nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle) {},
-      "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(), "lengths"_a.none(),
-      "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
-      "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
-      "cancel"_a.none() = nb::none());
   m.def("_sincos_facts", &sincosFacts);
   m.def("_bind", &bind, "make_error"_a, "warn"_a, "sincos_build"_a, "main_thread"_a);
   m.attr("MAX_THREADS") = chain4::kMaxRolloutThreads;
