@@ -7,7 +7,7 @@
 # (scripts/test_python.sh); then the harness and model tests once
 # more under AddressSanitizer and UndefinedBehaviorSanitizer.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages "${user_packages[@]}" "${developer_packages[@]}"
+ensure_packages "${user_packages[@]}" "${developer_packages[@]}" "${python_packages[@]}"
 
 configure_and_build "$repo_root/build" -DCHAIN_BUILD_TESTS=ON -DCHAIN_BUILD_BENCHMARKS=ON
 (cd "$repo_root/build" && ctest --output-on-failure -j "$jobs")
