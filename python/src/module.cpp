@@ -192,6 +192,29 @@ long batchUnits(int samples, int nsteps) {
   return static_cast<long>(samples) * (nsteps > 1 ? nsteps : 1);
 }
 
+// chain4_rollout_many's batch: its output (`out` or a new array), the loop
+// roll(output, poll) run as pyhost::run runs it, and the call's end.
+template <class Roll>
+nb::object rollBatch(const char* module, nb::handle out, const Inputs& in,
+                     const chain4::RolloutManyPlan& plan, const CancelFlag* flag, Roll roll) {
+  nb::object result =
+      batchOutput(module, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+  double* o = dataOf(result);
+  auto loop = [&](common::InterruptPoll poll) { return roll(o, poll); };
+  settle(module, pyhost::run(loop, batchUnits(plan.samples, plan.nsteps), flag));
+  return result;
+}
+
+// The batch on the threads chain4_rollout_threads' contract planned.
+nb::object rollThreads(const char* module, nb::handle out, const Inputs& in,
+                       const chain4::RolloutThreadsCall::Checked& c, const CancelFlag* flag) {
+  const chain4::RolloutManyPlan& plan = c.plan;
+  return rollBatch(module, out, in, plan, flag, [&](double* o, common::InterruptPoll poll) {
+    return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
+                                      plan.nsteps, plan.accelerationMode, c.dt, c.p, o, poll);
+  });
+}
+
 nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T, nb::handle masses,
                              nb::handle lengths, nb::handle inertias, nb::handle g,
                              nb::handle damping, nb::handle dt, nb::handle mode, nb::handle out,
@@ -208,30 +231,16 @@ nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T
     Call::Checked c;
     if (!pyhost::checkedCall<Call>(kModule, 1, 9, args, &in, &c, wanted)) pending();
     const chain4::RolloutManyPlan& plan = c.plan;
-    nb::object result = batchOutput(kModule, out, plan.samples,
-                                    chain4::rolloutBlockValues(plan.accelerationMode), in);
-    double* o = dataOf(result);
-    auto loop = [&](common::InterruptPoll poll) {
+    return rollBatch(kModule, out, in, plan, flag, [&](double* o, common::InterruptPoll poll) {
       return chain4::rolloutMany(gPath, plan.samples, c.states, c.torques, plan.nsteps,
                                  plan.accelerationMode, c.dt, c.p, o, poll);
-    };
-    settle(kModule, pyhost::run(loop, batchUnits(plan.samples, plan.nsteps), flag));
-    return result;
+    });
   }
   // threads= runs chain4_rollout_threads' call under this function's name.
   using Call = chain4::RolloutThreadsCall;
   Call::Checked c;
   if (!pyhost::checkedCall<Call>(kModule, 1, 10, args, &in, &c, wanted)) pending();
-  const chain4::RolloutManyPlan& plan = c.plan;
-  nb::object result = batchOutput(kModule, out, plan.samples,
-                                  chain4::rolloutBlockValues(plan.accelerationMode), in);
-  double* o = dataOf(result);
-  auto loop = [&](common::InterruptPoll poll) {
-    return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
-                                      plan.nsteps, plan.accelerationMode, c.dt, c.p, o, poll);
-  };
-  settle(kModule, pyhost::run(loop, batchUnits(plan.samples, plan.nsteps), flag));
-  return result;
+  return rollThreads(kModule, out, in, c, flag);
 }
 
 nb::object chain4RolloutThreads(nb::handle states, nb::handle torques, nb::handle T,
@@ -249,15 +258,7 @@ nb::object chain4RolloutThreads(nb::handle states, nb::handle torques, nb::handl
   Call::Checked c;
   const int nrhs = threads.is_none() ? 9 : 10;
   if (!pyhost::checkedCall<Call>(kModule, 3, nrhs, args, &in, &c, wanted)) pending();
-  const chain4::RolloutManyPlan& plan = c.plan;
-  nb::object result = batchOutput(kModule, out, plan.samples,
-                                  chain4::rolloutBlockValues(plan.accelerationMode), in);
-  double* o = dataOf(result);
-  auto loop = [&](common::InterruptPoll poll) {
-    return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
-                                      plan.nsteps, plan.accelerationMode, c.dt, c.p, o, poll);
-  };
-  settle(kModule, pyhost::run(loop, batchUnits(plan.samples, plan.nsteps), flag));
+  nb::object result = rollThreads(kModule, out, in, c, flag);
   nb::object build = nb::steal(PyObject_CallNoArgs(gSincosBuild));
   if (!build.is_valid()) pending();
   return nb::make_tuple(result, c.ranges, build);
