@@ -45,7 +45,9 @@ struct RolloutCall {
     return {static_cast<size_t>(plan.outputValues), 1};
   }
 
-  static bool check(const contract::Call& call, Checked* c) {
+  // mode: the output by the rule on T, unless the host names it.
+  static bool check(const contract::Call& call, Checked* c,
+                    common::RolloutMode mode = common::RolloutMode::byT) {
     // What the messages call the limits and gains once they are on.
     static_assert(kLimits + 1 == 10 && kGains + 1 == 11, "the roles below name both positions");
     static const char kLimitsOn[] =
@@ -60,7 +62,7 @@ struct RolloutCall {
           call.requireReal(kLimits) && call.requireReal(kGains))) {
       return false;
     }
-    c->plan = planRollout(c->T, c->dt, call.rowsOf(kLimits), call.columnsOf(kGains));
+    c->plan = planRollout(c->T, c->dt, call.rowsOf(kLimits), call.columnsOf(kGains), mode);
     c->limits = nullptr;
     c->gains = nullptr;
     if (c->plan.limitsOn && !(call.real(kLimits, 4, &c->limits, kLimitsOn) &&

@@ -15,7 +15,7 @@ namespace chain2 {
 
 struct RolloutPlan {
   int nsteps;             // round(T / dt); 0 or below: no sub-step runs
-  bool accelerationMode;  // T within 0.001 of 1
+  bool accelerationMode;  // T within 0.001 of 1, unless the host names the mode
   int outputValues;       // 2 accelerations, or the 6 values of the state
   bool limitsOn;          // then L1..L4 and K1..K4 are read
 };
@@ -27,10 +27,11 @@ struct RolloutPlan {
 // gains input turns the limits off; an n x 0 limits or 0 x n gains input,
 // beside a partner that turns them on, holds fewer than the four values
 // read).
-inline RolloutPlan planRollout(double T, double dt, size_t limitRows, size_t gainColumns) {
+inline RolloutPlan planRollout(double T, double dt, size_t limitRows, size_t gainColumns,
+                               common::RolloutMode mode = common::RolloutMode::byT) {
   RolloutPlan plan;
   plan.nsteps = common::rolloutStepCount(T, dt);
-  plan.accelerationMode = common::rolloutAccelerationMode(T);
+  plan.accelerationMode = common::rolloutAccelerationMode(T, mode);
   plan.outputValues = plan.accelerationMode ? 2 : 6;
   plan.limitsOn = limitRows >= 1 && gainColumns >= 1;
   return plan;

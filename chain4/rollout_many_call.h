@@ -62,13 +62,15 @@ struct RolloutManyCall {
               "back (not always the same bits), with NaN passive torques");
   }
 
-  static bool check(const contract::Call& call, Checked* c) {
+  // mode: the output by the rule on T, unless the host names it.
+  static bool check(const contract::Call& call, Checked* c,
+                    common::RolloutMode mode = common::RolloutMode::byT) {
     int samples;
     if (!(call.checkCounts(1) && readInputs(call, c, &samples))) return false;
     warnUnlessRows(call);
 
     c->plan = planRolloutMany(static_cast<size_t>(samples), call.in[kStates].elements,
-                              call.in[kTorques].elements, c->T, c->dt);
+                              call.in[kTorques].elements, c->T, c->dt, mode);
     // A batch whose output cannot fit beside its inputs (and the host's
     // copy of it, where the host makes one) is refused before anything is
     // made.

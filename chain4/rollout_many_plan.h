@@ -41,7 +41,7 @@ constexpr size_t kMaxSamples = 2147483647 / kStateBlockValues;
 struct RolloutManyPlan {
   int samples;            // N, the columns of the states
   int nsteps;             // round(T / dt); 0 or below: no sub-step runs
-  bool accelerationMode;  // T within 0.001 of 1
+  bool accelerationMode;  // T within 0.001 of 1, unless the host names the mode
   int outputValues;       // N blocks (rolloutBlockValues) in one column
   // Inputs: the states and torques as given (the parameter inputs are a few
   // values); outputs: the one column; no scratch.
@@ -52,11 +52,12 @@ struct RolloutManyPlan {
 // torqueValues: the elements of those two inputs as given, which the host
 // holds whatever the call reads of them.
 inline RolloutManyPlan planRolloutMany(size_t samples, size_t stateValues, size_t torqueValues,
-                                       double T, double dt) {
+                                       double T, double dt,
+                                       common::RolloutMode mode = common::RolloutMode::byT) {
   RolloutManyPlan plan;
   plan.samples = static_cast<int>(samples);
   plan.nsteps = common::rolloutStepCount(T, dt);
-  plan.accelerationMode = common::rolloutAccelerationMode(T);
+  plan.accelerationMode = common::rolloutAccelerationMode(T, mode);
   plan.outputValues = rolloutBlockValues(plan.accelerationMode) * plan.samples;
   plan.workingSet.inputBytes =
       common::bytesTimes(common::bytesPlus(stateValues, torqueValues), sizeof(double));

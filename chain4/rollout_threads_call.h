@@ -48,7 +48,8 @@ struct RolloutThreadsCall {
     return {static_cast<size_t>(plan.outputValues), 1};
   }
 
-  static bool check(const contract::Call& call, Checked* c) {
+  static bool check(const contract::Call& call, Checked* c,
+                    common::RolloutMode mode = common::RolloutMode::byT) {
     int samples;
     if (!(call.checkCounts(3, kThreads) && RolloutManyCall::readInputs(call, c, &samples))) {
       return false;
@@ -70,7 +71,7 @@ struct RolloutThreadsCall {
     RolloutManyCall::warnUnlessRows(call);
 
     c->plan = planRolloutMany(static_cast<size_t>(samples), call.in[kStates].elements,
-                              call.in[kTorques].elements, c->T, c->dt);
+                              call.in[kTorques].elements, c->T, c->dt, mode);
     c->path = fastestLanePath();
     c->ranges = rolloutRangeCount(c->path, c->plan.samples, c->plan.nsteps, c->threads);
     // What the call adds: its output (and the host's copy of it) and the

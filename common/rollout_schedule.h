@@ -25,4 +25,13 @@ inline bool rolloutAccelerationMode(double T) {
   return T - 0.001 < 1.0 && T + 0.001 > 1.0;
 }
 
+// The output a host asks for: by the rule on T (the MEX hosts), or named
+// by the caller whatever T is.
+enum class RolloutMode { byT, state, acceleration };
+
+inline bool rolloutAccelerationMode(double T, RolloutMode mode) {
+  if (mode == RolloutMode::byT) return rolloutAccelerationMode(T);
+  return mode == RolloutMode::acceleration;
+}
+
 }  // namespace common

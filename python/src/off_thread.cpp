@@ -1,0 +1,137 @@
+#include "off_thread.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+
+namespace pyhost {
+
+namespace {
+
+unsigned long gMainThread = 0;
+
+// What the loop's poll reads: the call's own stop and its cancel token.
+struct Stop {
+  std::atomic<bool> stop{false};
+  const CancelFlag* cancel;
+};
+
+bool stopRequested(void* context) {
+  const Stop* s = static_cast<const Stop*>(context);
+  return s->stop.load(std::memory_order_relaxed) ||
+         (s->cancel != nullptr && s->cancel->set.load(std::memory_order_relaxed));
+}
+
+struct Worker {
+  Work work;
+  common::InterruptPoll poll;
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed;
+  bool done = false;
+  bool finished = false;
+};
+
+void* runWorker(void* argument) {
+  Worker* w = static_cast<Worker*>(argument);
+  const bool finished = w->work.run(w->work.context, w->poll);
+  pthread_mutex_lock(&w->mutex);
+  w->finished = finished;
+  w->done = true;
+  pthread_cond_signal(&w->changed);
+  pthread_mutex_unlock(&w->mutex);
+  return nullptr;
+}
+
+// The worker's stack: the loops need a few kilobytes, a threaded batch
+// starts its own threads.
+constexpr size_t kWorkerStackBytes = 1u << 20;
+
+bool startWorker(Worker* w, pthread_t* thread) {
+  pthread_condattr_t condition;
+  pthread_condattr_init(&condition);
+  pthread_condattr_setclock(&condition, CLOCK_MONOTONIC);
+  pthread_cond_init(&w->changed, &condition);
+  pthread_condattr_destroy(&condition);
+  // The worker takes no signal: Python's handlers run on its main thread.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+  const bool started = pthread_create(thread, &attributes, &runWorker, w) == 0;
+  pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!started) pthread_cond_destroy(&w->changed);
+  return started;
+}
+
+void deadlineIn(int millis, timespec* deadline) {
+  clock_gettime(CLOCK_MONOTONIC, deadline);
+  deadline->tv_nsec += static_cast<long>(millis) * 1000000L;
+  while (deadline->tv_nsec >= 1000000000L) {
+    deadline->tv_nsec -= 1000000000L;
+    ++deadline->tv_sec;
+  }
+}
+
+// Waits, the GIL released, until the worker is done; on the main thread
+// takes the GIL every kSignalMillis to let Python act on its signals, and
+// stops the worker once a handler raised.  True when one did.
+bool waitForWorker(Worker* w, Stop* stop) {
+  const bool looksAtSignals = PyThread_get_thread_ident() == gMainThread;
+  bool signalled = false;
+  PyThreadState* state = PyEval_SaveThread();
+  pthread_mutex_lock(&w->mutex);
+  while (!w->done) {
+    timespec deadline;
+    deadlineIn(kSignalMillis, &deadline);
+    while (!w->done && pthread_cond_timedwait(&w->changed, &w->mutex, &deadline) == 0) {
+    }
+    if (w->done || !looksAtSignals || signalled) continue;
+    pthread_mutex_unlock(&w->mutex);
+    PyEval_RestoreThread(state);
+    if (PyErr_CheckSignals() != 0) {
+      signalled = true;
+      stop->stop.store(true, std::memory_order_relaxed);
+    }
+    state = PyEval_SaveThread();
+    pthread_mutex_lock(&w->mutex);
+  }
+  pthread_mutex_unlock(&w->mutex);
+  PyEval_RestoreThread(state);
+  return signalled;
+}
+
+}  // namespace
+
+void noteMainThread(unsigned long ident) { gMainThread = ident; }
+
+Ended runWork(Work work, long units, const CancelFlag* cancel) {
+  Stop stop;
+  stop.cancel = cancel;
+  const common::InterruptPoll poll = {&stopRequested, &stop};
+  bool finished;
+  if (units < kReleaseUnits) {
+    finished = work.run(work.context, poll);
+  } else {
+    Worker w;
+    w.work = work;
+    w.poll = poll;
+    pthread_t thread;
+    if (units >= kWorkerUnits && startWorker(&w, &thread)) {
+      const bool signalled = waitForWorker(&w, &stop);
+      pthread_join(thread, nullptr);
+      pthread_cond_destroy(&w.changed);
+      if (signalled) return Ended::signalled;
+      finished = w.finished;
+    } else {
+      Py_BEGIN_ALLOW_THREADS
+      finished = work.run(work.context, poll);
+      Py_END_ALLOW_THREADS
+    }
+  }
+  return finished ? Ended::finished : Ended::cancelled;
+}
+
+}  // namespace pyhost
