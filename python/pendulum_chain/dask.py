@@ -15,8 +15,8 @@ Example
 
 from __future__ import annotations
 
+import operator
 import platform
-import time
 import uuid
 from typing import Any, NamedTuple, Optional, Sequence, Union
 
@@ -82,9 +82,8 @@ class ClusterBitsError(ClusterError):
 def _cluster_bits(workers: Sequence[str], mine: BuildReport, sent: bool) -> ClusterBitsError:
     what = "the batch failed" if sent else "nothing was sent"
     return ClusterBitsError(
-        f"{_MODULE}:clusterBits",
-        f"{_MODULE}: The workers {', '.join(workers)} would give other bits than this "
-        f"process ({mine}); {what}.")
+        f"The workers {', '.join(workers)} would give other bits than this process "
+        f"({mine}); {what}.", f"{_MODULE}:clusterBits")
 
 
 def _rollout_chunk(expected: BuildReport, states: np.ndarray, torques: np.ndarray,
@@ -94,7 +93,10 @@ def _rollout_chunk(expected: BuildReport, states: np.ndarray, torques: np.ndarra
     # refuses rather than mixing its bits in.
     here = build_report()
     if here != expected:
-        address = distributed.get_worker().address
+        try:
+            address = distributed.get_worker().address
+        except ValueError:  # not on a worker
+            address = "this process"
         raise _cluster_bits([f"{address} ({here})"], expected, sent=True)
     return np.asarray(_pc.chain4_rollout_many(states, torques, *params, mode=mode,
                                               threads=threads))
@@ -103,8 +105,8 @@ def _rollout_chunk(expected: BuildReport, states: np.ndarray, torques: np.ndarra
 def _check_cluster(client: "distributed.Client", mine: BuildReport) -> list[str]:
     reports = client.run(build_report, on_error="return")
     if not reports:
-        raise ClusterError(f"{_MODULE}:noWorkers",
-                           f"{_MODULE}: The client's cluster has no workers; nothing was sent.")
+        raise ClusterError("The client's cluster has no workers; nothing was sent.",
+                           f"{_MODULE}:noWorkers")
     differ = []
     for address in sorted(reports):
         theirs = reports[address]
@@ -117,24 +119,26 @@ def _check_cluster(client: "distributed.Client", mine: BuildReport) -> list[str]
     return sorted(reports)
 
 
+def _even_edges(n: int, count: int) -> list[int]:
+    count = max(1, min(n, count))
+    return [k * n // count for k in range(count + 1)]
+
+
 def _chunk_edges(n: int, chunks: Union[int, Sequence[int], None], threads: int) -> list[int]:
+    """Sample k of chunk j is edges[j] <= k < edges[j + 1]."""
     if chunks is None:
-        count = max(1, min(n, 2 * threads))
-        return [round(k * n / count) for k in range(count + 1)]
-    if isinstance(chunks, (bool, np.bool_)):
-        raise _chunks_error(f"a bool {chunks}")
-    if isinstance(chunks, (int, np.integer)):
+        return _even_edges(n, 2 * threads)
+    if isinstance(chunks, (int, np.integer)) and not isinstance(chunks, (bool, np.bool_)):
         if chunks < 1:
             raise _chunks_error(f"{int(chunks)}")
-        count = max(1, min(n, int(chunks)))
-        return [round(k * n / count) for k in range(count + 1)]
+        return _even_edges(n, int(chunks))
     try:
-        sizes = [operator_index(size) for size in chunks]
+        sizes = [_whole(size) for size in chunks]  # type: ignore[union-attr]
     except TypeError:
         raise _chunks_error(f"a {type(chunks).__name__}") from None
     if any(size < 0 for size in sizes) or sum(sizes) != n:
-        shown = sizes if len(sizes) <= 8 else f"{len(sizes)} sizes"
-        raise _chunks_error(f"{shown} (sum {sum(sizes)}) for {n} samples")
+        shown = str(sizes) if len(sizes) <= 8 else f"{len(sizes)} sizes"
+        raise _chunks_error(f"{shown}, adding up to {sum(sizes)}, for {n} samples")
     edges = [0]
     for size in sizes:
         if size:
@@ -142,18 +146,16 @@ def _chunk_edges(n: int, chunks: Union[int, Sequence[int], None], threads: int) 
     return edges if len(edges) > 1 else [0, 0]
 
 
-def operator_index(value: Any) -> int:
+def _whole(value: Any) -> int:
     if isinstance(value, (bool, np.bool_)):
-        raise TypeError("a bool is not a chunk size")
-    import operator
+        raise TypeError("a bool is no chunk size")
     return operator.index(value)
 
 
-def _chunks_error(given: str) -> ValueError:
+def _chunks_error(given: str) -> _pc.ChainValueError:
     return _pc.ChainValueError(
-        f"{_MODULE}:chunks",
-        f"{_MODULE}: chunks must be a chunk count of at least 1 or a sequence of "
-        f"whole chunk sizes of at least 0 adding up to the samples; got {given}.")
+        "Keyword chunks must be a chunk count of at least 1, or whole chunk sizes of at "
+        f"least 0 adding up to the samples; got {given}.", f"{_MODULE}:chunks")
 
 
 def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
@@ -226,36 +228,42 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
     """
     if not isinstance(client, distributed.Client):
         raise _pc.ChainTypeError(
-            f"{_MODULE}:client",
-            f"{_MODULE}: client must be a distributed.Client; got a {type(client).__name__}.")
+            f"Input 1 (client) must be a distributed.Client; got a {type(client).__name__}.",
+            f"{_MODULE}:client")
     if isinstance(retries, (bool, np.bool_)) or not isinstance(retries, (int, np.integer)) \
             or retries < 0:
         raise _pc.ChainValueError(
-            f"{_MODULE}:retries",
-            f"{_MODULE}: retries must be a whole number of at least 0; got {retries!r}.")
+            f"Keyword retries must be a whole number of at least 0; got {retries!r}.",
+            f"{_MODULE}:retries")
     params = (T, masses, lengths, inertias, g, damping, dt)
-    # One local call checks everything, in its order, without a sub-step:
-    # the states and torques with valid other inputs, then the rest on no
-    # samples (which also issues the batch's warnings and tells the block).
+    # Local calls check everything, in one call's order, without a sub-step
+    # (T = 0): the mode, the cancel token, the states and the torques with
+    # valid other inputs; then the rest on no samples, which also issues
+    # the batch's warnings and tells the output block; then out=, by the
+    # same rules (its shape, type, layout, no memory shared with an input).
     four = np.zeros(4)
     _pc.chain4_rollout_many(states, torques, 0.0, four, four, four, 0.0, four, 1.0,
-                            mode="acceleration")
-    empty = _pc.chain4_rollout_many(np.zeros((0, 8)), np.zeros((0, 4)), *params, mode=mode)
-    block = empty.shape[1]
+                            mode=mode, cancel=cancel)
+    block = _pc.chain4_rollout_many(np.zeros((0, 8)), np.zeros((0, 4)), *params, mode=mode,
+                                    threads=threads).shape[1]
+    block_mode = "acceleration" if block == 4 else "state"
+    if out is not None:
+        _pc.chain4_rollout_many(states, torques, 0.0, four, four, four, 0.0, four, 1.0,
+                                mode=block_mode, out=out)
+        result = out
+    # The samples as the module reads them: 8 and 4 leading values each.
     x = np.ascontiguousarray(states, dtype=np.float64).reshape(-1)
     u = np.ascontiguousarray(torques, dtype=np.float64).reshape(-1)
     shape = np.shape(states)
     n = int(np.prod(shape[:-1])) if len(shape) >= 2 else 1
     if out is None:
         result = np.empty((n, block))
-    else:
-        result = _pc._check_out(_MODULE, out, (n, block))
-    edges = _chunk_edges(n, chunks, max(1, sum(client.nthreads().values())))
+    edges = _chunk_edges(n, chunks, sum(client.nthreads().values()))
 
     mine = build_report()
     _check_cluster(client, mine)
     if cancel is not None and cancel.is_set():
-        raise _pc.Cancelled(f"{_MODULE}:interrupted", _pc._cancelled_message(_MODULE))
+        raise _cancelled()
     batch = uuid.uuid4().hex
     futures = {}
     for k in range(len(edges) - 1):
@@ -279,7 +287,7 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
                 result[a:b] = future.result()
                 future.release()
             if cancel is not None and cancel.is_set():
-                raise _pc.Cancelled(f"{_MODULE}:interrupted", _pc._cancelled_message(_MODULE))
+                raise _cancelled()
     except BaseException:
         if pending:
             client.cancel(list(pending))
@@ -287,15 +295,18 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
     return result
 
 
+def _cancelled() -> _pc.Cancelled:
+    return _pc.Cancelled(
+        "The call was cancelled through its cancel token before it finished; no result was "
+        "returned.  Chunks already running on workers finish there.", f"{_MODULE}:interrupted")
+
+
 def _chunk_error(error: BaseException, a: int, b: int) -> BaseException:
     if isinstance(error, _pc.ChainError):
         return error
     if isinstance(error, distributed.KilledWorker):
         return ClusterError(
-            f"{_MODULE}:workerLost",
-            f"{_MODULE}: The workers running samples {a + 1} to {b} died too often "
-            f"({error}); the batch failed.")
+            f"The workers running samples {a + 1} to {b} died too often ({error}); the "
+            "batch failed.", f"{_MODULE}:workerLost")
     return error
 
-
-_ = time  # noqa

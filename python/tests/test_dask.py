@@ -30,9 +30,10 @@ def batch(n: int, seed: int = 5) -> tuple[np.ndarray, np.ndarray]:
     rng = np.random.default_rng(seed)
     x = rng.standard_normal((n, 8))
     u = 5 * rng.standard_normal((n, 4))
-    x[3, 2] = np.nan
-    x[5, 0] = 1e200
-    u[7, 1] = np.inf
+    # A NaN, a huge angle and an infinite torque, wherever there are samples.
+    x[3 % max(n, 1):4, 2] = np.nan
+    x[5 % max(n, 1):6, 0] = 1e200
+    u[7 % max(n, 1):8, 1] = np.inf
     return x, u
 
 
@@ -43,7 +44,7 @@ def same_bytes(a: np.ndarray, b: np.ndarray) -> bool:
 @pytest.fixture(scope="module")
 def client() -> Iterator[Any]:
     cluster = distributed.LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1", dashboard_address=None)
+                                       host="127.0.0.1", dashboard_address="127.0.0.1:0")
     with distributed.Client(cluster) as c:
         yield c
     cluster.close()
@@ -107,7 +108,7 @@ def test_worker_of_the_other_sincos_refused() -> None:
     if env is None:
         pytest.skip("this machine's C library has one sincos build only")
     with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True,
-                                  host="127.0.0.1", dashboard_address=None) as cluster, \
+                                  host="127.0.0.1", dashboard_address="127.0.0.1:0") as cluster, \
             distributed.Client(cluster) as c:
         odd = subprocess.Popen(
             [sys.executable, "-m", "distributed.cli.dask_worker", cluster.scheduler_address,
@@ -171,7 +172,8 @@ def test_chunk_on_a_worker_of_other_bits_refuses() -> None:
     ({"retries": -1}, "chain4_rollout_many:retries"),
     ({"torques": np.zeros((2, 4))}, "chain4_rollout_many:tooFewElements"),
     ({"masses": np.zeros(3)}, "chain4_rollout_many:tooFewElements"),
-    ({"states": np.zeros((N, 8), dtype=complex)}, "chain4_rollout_many:notDouble"),
+    ({"states": np.zeros((N, 8), dtype=complex)}, "chain4_rollout_many:complex"),
+    ({"states": np.zeros((N, 8), dtype=bool)}, "chain4_rollout_many:notDouble"),
 ])
 def test_bad_call_refused_before_anything_is_sent(client: Any, change: dict[str, Any],
                                                    identifier: str) -> None:
