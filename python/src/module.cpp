@@ -409,6 +409,16 @@ NB_MODULE(_native, m) {
         "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a, nb::kw_only(),
         "mode"_a = nb::none(), "out"_a = nb::none(), "threads"_a = nb::none(),
         "cancel"_a = nb::none(), docs::kChain4RolloutMany);
+  // The binding alone, for the benchmarks: chain4_rollout_many's arguments,
+  // nothing read, nothing made.
+  m.def(
+      "_empty_chain4_rollout_many",
+      [](nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle,
+         nb::handle, nb::handle, nb::handle, nb::handle, nb::handle,
+         nb::handle) { return nb::none(); },
+      "states"_a, "torques"_a, "T"_a, "masses"_a, "lengths"_a, "inertias"_a, "g"_a,
+      "damping"_a, "dt"_a, nb::kw_only(), "mode"_a = nb::none(), "out"_a = nb::none(),
+      "threads"_a = nb::none(), "cancel"_a = nb::none());
   m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a, "torques"_a, "T"_a,
         "masses"_a, "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a,
         "threads"_a = nb::none(), nb::kw_only(), "mode"_a = nb::none(), "out"_a = nb::none(),

@@ -122,7 +122,26 @@ def python_argument(a: np.ndarray) -> Any:
     return np.asfortranarray(a).reshape(-1, order="F").reshape(cols, rows)
 
 
-def run_python(call: Call) -> tuple[list[np.ndarray], str]:
+# Outputs that Python gives indexed [row, column], as the math writes
+# them, where the MATLAB twin would be their transpose.
+MATRICES = {("chain4_dynamics_terms", 1), ("chain2_linearize", 2), ("chain2_linearize", 3)}
+VARIANTS = ["fma", "baseline", "library"]
+
+
+def python_bytes(module: str, k: int, value: Any) -> bytes | None:
+    """Output k of a Python call as the bytes of its MATLAB twin (None: not compared)."""
+    if module == "chain4_rollout_threads" and k == 2:
+        return None  # the thread ranges run: not a result
+    if module == "chain4_rollout_threads" and k == 3:
+        # SincosBuild as the MEX module's [variant, major, minor].
+        value = [VARIANTS.index(value.variant) + 1, *value.glibc]
+    a = np.asarray(value, dtype=np.float64)
+    if (module, k) in MATRICES:
+        a = a.T
+    return np.ascontiguousarray(a).tobytes()
+
+
+def run_python(call: Call) -> tuple[list[bytes | None], str]:
     function: Callable[..., Any] = getattr(pendulum_chain, call.module)
     args = [python_argument(a) for a in call.inputs]
     try:
@@ -131,7 +150,7 @@ def run_python(call: Call) -> tuple[list[np.ndarray], str]:
         return [], str(error.identifier)
     if not isinstance(outputs, tuple):
         outputs = (outputs,)
-    return [np.asarray(o) for o in outputs], ""
+    return [python_bytes(call.module, k, o) for k, o in enumerate(outputs, 1)], ""
 
 
 def main() -> int:
@@ -175,13 +194,14 @@ def main() -> int:
                     if theirs != identifier:
                         differences.append(f"{where}: Octave raised {theirs!r}, Python {identifier!r}")
                     continue
+                # attractor_rollout's third output, zeros, has no Python twin.
                 for k, (a, b) in enumerate(zip(mine, theirs), 1):
-                    if call.module == "chain4_rollout_threads" and k == 2:
-                        continue  # the threads run: not a result
+                    if a is None:
+                        continue
                     compared += len(b)
-                    if np.ascontiguousarray(a, dtype=np.float64).tobytes() != b:
+                    if a != b:
                         differences.append(f"{where}: output {k} differs "
-                                           f"({np.shape(a)} in Python, {len(b) // 8} values in Octave)")
+                                           f"({len(a) // 8} values in Python, {len(b) // 8} in Octave)")
     for d in differences:
         print(d)
     glibc = os.environ.get("GLIBC_TUNABLES", "")
