@@ -37,6 +37,11 @@ user_packages=(g++ make cmake binutils octave "$(octave_dev_package)"
 developer_packages=(libgtest-dev libbenchmark-dev libeigen3-dev libmujoco-dev
                     clang libclang-rt-14-dev iproute2 python3-mpmath)
 
+# What building the Python package from source needs (pip fetches the
+# rest from PyPI into a venv): Debian's Python with venv and its headers,
+# a compiler and CMake.
+python_packages=(python3 python3-venv python3-dev g++ make cmake)
+
 # The cross compiler and the user-mode emulator of the 64-bit Arm build
 # (scripts/test_aarch64.sh).
 cross_packages=(g++-aarch64-linux-gnu qemu-user)
