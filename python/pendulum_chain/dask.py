@@ -18,7 +18,7 @@ from __future__ import annotations
 import operator
 import platform
 import uuid
-from typing import Any, NamedTuple, Optional, Sequence, Union
+from typing import Any, Literal, NamedTuple, Optional, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -37,6 +37,7 @@ __all__ = ["BuildReport", "ClusterBitsError", "ClusterError", "build_report",
            "chain4_rollout_many"]
 
 _MODULE = "chain4_rollout_many"
+Mode = Optional[Literal["state", "acceleration"]]
 # How often the caller looks at Ctrl-C and the cancel token while it waits.
 _POLL_SECONDS = 0.02
 
@@ -87,7 +88,7 @@ def _cluster_bits(workers: Sequence[str], mine: BuildReport, sent: bool) -> Clus
 
 
 def _rollout_chunk(expected: BuildReport, states: np.ndarray, torques: np.ndarray,
-                   params: tuple[Any, ...], mode: Optional[str],
+                   params: tuple[Any, ...], mode: Mode,
                    threads: Optional[int]) -> np.ndarray:
     # Runs on a worker: a worker that joined after the check, or changed,
     # refuses rather than mixing its bits in.
@@ -162,7 +163,7 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
                         torques: npt.ArrayLike, T: npt.ArrayLike, masses: npt.ArrayLike,
                         lengths: npt.ArrayLike, inertias: npt.ArrayLike, g: npt.ArrayLike,
                         damping: npt.ArrayLike, dt: npt.ArrayLike, *,
-                        mode: Optional[str] = None, out: Optional[np.ndarray] = None,
+                        mode: Mode = None, out: Optional[np.ndarray] = None,
                         chunks: Union[int, Sequence[int], None] = None,
                         retries: int = 3, threads: Optional[int] = None,
                         cancel: Optional[_pc.Cancel] = None) -> np.ndarray:
@@ -246,7 +247,7 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
                             mode=mode, cancel=cancel)
     block = _pc.chain4_rollout_many(np.zeros((0, 8)), np.zeros((0, 4)), *params, mode=mode,
                                     threads=threads).shape[1]
-    block_mode = "acceleration" if block == 4 else "state"
+    block_mode: Mode = "acceleration" if block == 4 else "state"
     if out is not None:
         _pc.chain4_rollout_many(states, torques, 0.0, four, four, four, 0.0, four, 1.0,
                                 mode=block_mode, out=out)
@@ -258,7 +259,7 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
     n = int(np.prod(shape[:-1])) if len(shape) >= 2 else 1
     if out is None:
         result = np.empty((n, block))
-    edges = _chunk_edges(n, chunks, sum(client.nthreads().values()))
+    edges = _chunk_edges(n, chunks, sum(_untyped(client).nthreads().values()))
 
     mine = build_report()
     _check_cluster(client, mine)
@@ -276,7 +277,7 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
     try:
         while pending:
             try:
-                done, pending = distributed.wait(pending, timeout=_POLL_SECONDS,
+                done, pending = _untyped(distributed).wait(pending, timeout=_POLL_SECONDS,
                                                  return_when="FIRST_COMPLETED")
             except TimeoutError:
                 done = set()
@@ -290,9 +291,14 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
                 raise _cancelled()
     except BaseException:
         if pending:
-            client.cancel(list(pending))
+            _untyped(client).cancel(list(pending))
         raise
     return result
+
+
+def _untyped(thing: Any) -> Any:
+    """distributed's calls that carry no annotations, for mypy --strict."""
+    return thing
 
 
 def _cancelled() -> _pc.Cancelled:

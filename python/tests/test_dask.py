@@ -137,7 +137,7 @@ def test_worker_reporting_anything_else_refused(client: Any, field: str, value: 
     def fake(field: str, value: Any) -> None:
         import pendulum_chain.dask as module
         real = module.build_report
-        module.build_report = lambda: real()._replace(**{field: value})  # type: ignore
+        module.build_report = lambda: real()._replace(**{field: value})
         module._real_build_report = real  # type: ignore[attr-defined]
 
     def restore() -> None:

@@ -24,6 +24,7 @@ from pathlib import Path
 from typing import Any, Callable, Iterator
 
 import numpy as np
+import numpy.typing as npt
 
 import pendulum_chain
 
@@ -39,7 +40,7 @@ class Call:
         self.module = module
         self.nout = nout
         # Every input as MATLAB sees it: rows x cols, column order.
-        self.inputs = [np.asarray(a, dtype=np.float64).reshape(np.shape(a) + (1,) * (2 - np.ndim(a)))
+        self.inputs: list[npt.NDArray[np.float64]] = [np.asarray(a, dtype=np.float64).reshape(np.shape(a) + (1,) * (2 - np.ndim(a)))
                        for a in inputs]
 
 
@@ -187,7 +188,7 @@ def main() -> int:
             warnings.simplefilter("ignore")
             for i, call in enumerate(calls):
                 mine, identifier = run_python(call)
-                theirs = octave.get(f"c{i}")
+                theirs: Any = octave.get(f"c{i}")
                 where = f"call {i} ({call.module}, inputs " \
                         f"{' '.join('x'.join(map(str, a.shape)) for a in call.inputs)})"
                 if isinstance(theirs, str) or identifier:
@@ -195,13 +196,13 @@ def main() -> int:
                         differences.append(f"{where}: Octave raised {theirs!r}, Python {identifier!r}")
                     continue
                 # attractor_rollout's third output, zeros, has no Python twin.
-                for k, (a, b) in enumerate(zip(mine, theirs), 1):
-                    if a is None:
+                for k, (got, want) in enumerate(zip(mine, theirs), 1):
+                    if got is None:
                         continue
-                    compared += len(b)
-                    if a != b:
-                        differences.append(f"{where}: output {k} differs "
-                                           f"({len(a) // 8} values in Python, {len(b) // 8} in Octave)")
+                    compared += len(want)
+                    if got != want:
+                        differences.append(f"{where}: output {k} differs ({len(got) // 8} "
+                                           f"values in Python, {len(want) // 8} in Octave)")
     for d in differences:
         print(d)
     glibc = os.environ.get("GLIBC_TUNABLES", "")
