@@ -306,11 +306,8 @@ bool rolloutSequenceThreads(LanePath path, int threads, int samples, const doubl
   const SequenceCall c = {lanePathRuns(path) ? path : LanePath::scalar,
                           states, torques, intervals, nsteps, dt, &p, trajectory,
                           accelerations};
-  // A sample's units: its intervals' sub-steps (or, without any, its
-  // intervals' results).
-  const long perSample = static_cast<long>(intervals) * (nsteps > 1 ? nsteps : 1);
-  return runRanges(c.path, threads, samples, perSample, {&rollSequence, &c}, poll, pollMillis,
-                   minUnits);
+  return runRanges(c.path, threads, samples, sequenceUnitsPerSample(intervals, nsteps),
+                   {&rollSequence, &c}, poll, pollMillis, minUnits);
 }
 
 bool linearizeThreads(LanePath path, int threads, int samples, const double* states,

@@ -41,6 +41,17 @@ int rolloutRanges(LanePath path, int samples, int nsteps, int threads, int* star
 int rolloutRangeCount(LanePath path, int samples, int nsteps, int threads,
                       long minUnits = kMinRolloutUnitsPerThread);
 
+// The same for samples of unitsPerSample units each, as runRanges cuts
+// them (a sequence rollout's or a linearization's threads).
+int rangeCount(LanePath path, int samples, long unitsPerSample, int threads,
+               long minUnits = kMinRolloutUnitsPerThread);
+
+// A sequence rollout's units per sample: its intervals' sub-steps, or its
+// intervals' results when no sub-step runs.
+inline long sequenceUnitsPerSample(int intervals, int nsteps) {
+  return static_cast<long>(intervals) * (nsteps > 1 ? nsteps : 1);
+}
+
 // rolloutMany on `path` over `threads` threads (1 to kMaxRolloutThreads;
 // fewer for a small batch, rolloutRangeCount): the calling thread rolls
 // the first range and starts one thread for each

@@ -21,6 +21,27 @@
 
 namespace chain4 {
 
+// The trailing optional thread count at `slot` of a threaded call: a whole
+// number from 1 to kMaxRolloutThreads; left out or []: the CPUs this
+// process may use.  A bad count fails threadCount.
+inline bool readThreadCount(const contract::Call& call, int slot, int* threads) {
+  if (call.nrhs <= slot || call.in[slot].elements == 0) {
+    *threads = common::usableCpus();
+    if (*threads > kMaxRolloutThreads) *threads = kMaxRolloutThreads;
+    return true;
+  }
+  double w = 0;
+  if (!call.scalar(slot, &w)) return false;
+  if (!(w >= 1 && w <= kMaxRolloutThreads && w == static_cast<int>(w))) {
+    return call.fail("threadCount",
+                     "Input %d (%s) must be a whole number from 1 to %d, or [] for the CPUs "
+                     "this process may use; got %.17g.",
+                     call.position(slot), call.names[slot], kMaxRolloutThreads, w);
+  }
+  *threads = static_cast<int>(w);
+  return true;
+}
+
 struct RolloutThreadsCall {
   static constexpr const char* kModule = "chain4_rollout_threads";
   enum Slot {
@@ -54,20 +75,7 @@ struct RolloutThreadsCall {
     if (!(call.checkCounts(3, kThreads) && RolloutManyCall::readInputs(call, c, &samples))) {
       return false;
     }
-    if (call.nrhs <= kThreads || call.in[kThreads].elements == 0) {
-      c->threads = common::usableCpus();
-      if (c->threads > kMaxRolloutThreads) c->threads = kMaxRolloutThreads;
-    } else {
-      double w = 0;
-      if (!call.scalar(kThreads, &w)) return false;
-      if (!(w >= 1 && w <= kMaxRolloutThreads && w == static_cast<int>(w))) {
-        return call.fail("threadCount",
-                         "Input %d (threads) must be a whole number from 1 to %d, or [] for "
-                         "the CPUs this process may use; got %.17g.",
-                         call.position(kThreads), kMaxRolloutThreads, w);
-      }
-      c->threads = static_cast<int>(w);
-    }
+    if (!readThreadCount(call, kThreads, &c->threads)) return false;
     RolloutManyCall::warnUnlessRows(call);
 
     c->plan = planRolloutMany(static_cast<size_t>(samples), call.in[kStates].elements,

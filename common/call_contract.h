@@ -59,9 +59,11 @@ struct Host {
   bool copiesOutputs;
 };
 
-// An output's rows and columns, as a contract states them from its plan.
+// An output's extents, as a contract states them from its plan: rows x
+// cols, or rows x cols x pages for a three-dimensional one.
 struct Shape {
   size_t rows, cols;
+  size_t pages = 1;
 };
 
 struct Message {

@@ -65,6 +65,23 @@ inline mxArray* createUninitializedRealMatrix(int rows, int cols) {
   }
 }
 
+// createUninitializedRealMatrix for a rows x cols x pages array (trailing
+// singletons dropped, as the host drops them).
+inline mxArray* createUninitializedRealArray(size_t rows, size_t cols, size_t pages) {
+  const mwSize dims[3] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols),
+                          static_cast<mwSize>(pages)};
+  // The message counts the columns of all pages together.
+  const size_t columns = cols * pages;
+  const int shown = columns > 2147483647 ? 2147483647 : static_cast<int>(columns);
+  try {
+    return mxCreateUninitNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
+  } catch (const octave::execution_exception&) {
+    raiseOutputNotAllocated(static_cast<int>(rows), shown);
+  } catch (const std::bad_alloc&) {
+    raiseOutputNotAllocated(static_cast<int>(rows), shown);
+  }
+}
+
 // An array's dimension count (two or more); its first min(count, capacity)
 // extents go to `extents`.
 inline size_t arrayDimensions(const mxArray* array, size_t* extents, size_t capacity) {
@@ -112,6 +129,9 @@ mxArray* mxCreateDoubleMatrix_730(size_t rows, size_t cols, mxComplexity complex
 // Elements left unset (MATLAB documents it from R2015a on).
 mxArray* mxCreateUninitNumericMatrix(size_t rows, size_t cols, mxClassID classId,
                                      mxComplexity complexity);
+// The same for an N-D array (MATLAB documents it from R2015a on).
+mxArray* mxCreateUninitNumericArray(size_t ndim, size_t* dims, mxClassID classId,
+                                    mxComplexity complexity);
 // Frees an array the gateway made that is not handed back as an output.
 void mxDestroyArray(mxArray* array);
 
@@ -157,6 +177,13 @@ inline mxArray* createRealMatrix(int rows, int cols) {
 // which polls for interrupts.
 inline mxArray* createUninitializedRealMatrix(int rows, int cols) {
   return mxCreateUninitNumericMatrix(extentOf(rows), extentOf(cols), mxDOUBLE_CLASS, mxREAL);
+}
+
+// createUninitializedRealMatrix for a rows x cols x pages array (trailing
+// singletons dropped, as the host drops them).
+inline mxArray* createUninitializedRealArray(size_t rows, size_t cols, size_t pages) {
+  size_t dims[3] = {rows, cols, pages};
+  return mxCreateUninitNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
 }
 
 // An array's dimension count (two or more); its first min(count, capacity)

@@ -12,7 +12,12 @@
 #     beside the arithmetic bound of its lane path, and their ratio;
 #   - in Octave: chain4_rollout_many against a plain vectorized Octave
 #     rollout at N = 10 000 and N = 100, and each module's small call
-#     against empty modules given the same inputs.
+#     against empty modules given the same inputs;
+#   - in Octave: chain4_rollout_sequence at N = 4 000, 50 intervals of 50
+#     sub-steps, against 50 chain4_rollout_many calls and against one over
+#     the 2 500 sub-steps; chain4_linearize at N = 10 000 against its 25
+#     evaluations as chain4_rollout_many calls (one thread each, then the
+#     modules on the CPUs).
 # A peer that is not there (no MuJoCo, no Octave) is skipped with a line
 # saying so.  The run first prints the commit, the CPU model, the lane path
 # chain4_rollout_many takes on it and the library's sine/cosine variant.
@@ -104,6 +109,10 @@ else
     addpath('$build/octave'); addpath('$build/bench/octave'); addpath('$repo_root/bench/octave');
     addpath('$repo_root/tests/octave');
     bench_octave($rounds)" </dev/null >>"$rows"
+  echo "chain4_rollout_sequence and chain4_linearize in Octave ..." >&2
+  octave-cli --norc --no-history --no-window-system --eval "
+    addpath('$build/octave'); addpath('$repo_root/bench/octave');
+    bench_sequence_linearize($rounds)" </dev/null >>"$rows"
 fi
 
 # A row's reading as printed: the ratio in words, without the project's

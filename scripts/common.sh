@@ -37,10 +37,19 @@ user_packages=(g++ make cmake binutils octave "$(octave_dev_package)"
 developer_packages=(libgtest-dev libbenchmark-dev libeigen3-dev libmujoco-dev
                     clang libclang-rt-14-dev iproute2 python3-mpmath)
 
-# What building the Python package from source needs (pip fetches the
-# rest from PyPI into a venv): Debian's Python with venv and its headers,
-# a compiler and CMake.
-python_packages=(python3 python3-venv python3-dev g++ make cmake)
+# What the Python package's build and tests need from Debian: Debian's own
+# Python with venv and its headers (scripts/test_python.sh makes venvs of
+# it; everything else comes from PyPI into those).
+python_packages=(python3-venv python3-dev)
+
+# make_venv <dir> <PyPI requirement...>: a venv of Debian's Python at <dir>
+# (made once) with the requirements installed.
+make_venv() {
+  local dir=$1
+  shift
+  [ -x "$dir/bin/python" ] || /usr/bin/python3 -m venv "$dir"
+  "$dir/bin/python" -m pip install -q --disable-pip-version-check "$@"
+}
 
 # The cross compiler and the user-mode emulator of the 64-bit Arm build
 # (scripts/test_aarch64.sh).

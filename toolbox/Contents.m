@@ -6,6 +6,8 @@
 %   chain4_rollout_many     - Roll many planar four-link chains forward in one call.
 %   chain4_rollout_parallel - chain4_rollout_many spread over threads or machines.
 %   chain4_rollout_threads  - chain4_rollout_many's batch on several threads of one call.
+%   chain4_rollout_sequence - Roll many four-link chains through a sequence of torques.
+%   chain4_linearize        - Four-link accelerations and their derivatives, for many samples.
 %
 % Two-link chain (compiled modules)
 %   chain2_linearize        - Accelerations of a planar two-link chain and their derivatives.

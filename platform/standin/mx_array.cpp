@@ -243,6 +243,11 @@ mxArray* mxCreateNumericArray_730(size_t ndim, const size_t* dims, mxClassID cla
   return createArray(ndim, dims, classId, complexity == mxCOMPLEX, false);
 }
 
+mxArray* mxCreateUninitNumericArray(size_t ndim, size_t* dims, mxClassID classId,
+                                    mxComplexity complexity) {
+  return createArray(ndim, dims, classId, complexity == mxCOMPLEX, false, Fill::unwritten);
+}
+
 mxArray* mxCreateSparse_730(size_t rows, size_t cols, size_t /*nzmax*/,
                             mxComplexity complexity) {
   // Only the flag matters to the gateways; the storage is kept dense.

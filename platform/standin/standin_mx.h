@@ -8,8 +8,9 @@
 // Every array's data sits at the very end of its own heap block, so that a
 // read or write one element past the data leaves the block (and trips
 // AddressSanitizer in the sanitized build).  An array created without
-// initialisation (mxCreateUninitNumericMatrix) is filled with a marked
-// signalling NaN, so that a test can tell an element nobody wrote.
+// initialisation (mxCreateUninitNumericMatrix, mxCreateUninitNumericArray)
+// is filled with a marked signalling NaN, so that a test can tell an
+// element nobody wrote.
 #pragma once
 
 #include <stdarg.h>

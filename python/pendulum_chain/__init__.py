@@ -33,7 +33,9 @@ from ._native import (
     chain2_linearize,
     chain2_rollout,
     chain4_dynamics_terms,
+    chain4_linearize,
     chain4_rollout_many,
+    chain4_rollout_sequence,
     chain4_rollout_threads,
 )
 from ._native import _bind
@@ -58,7 +60,9 @@ __all__ = [
     "chain2_linearize",
     "chain2_rollout",
     "chain4_dynamics_terms",
+    "chain4_linearize",
     "chain4_rollout_many",
+    "chain4_rollout_sequence",
     "chain4_rollout_threads",
     "sincos_build",
 ]

@@ -77,6 +77,12 @@ _WARNINGS: dict[str, type[ChainWarning]] = {
 }
 
 
+_SHAPES_NOTE = (
+    "Shapes above are MATLAB's, of the same memory: a NumPy array of shape (d0, ..., dk) "
+    "is dk x ... x d0, so states (N, 8) are 8 x N and torques (N, 4) are 4 x N."
+)
+
+
 def _error(identifier: str, message: str) -> ChainError:
     mnemonic = identifier.rpartition(":")[2]
     cls: type[ChainError]
@@ -88,7 +94,10 @@ def _error(identifier: str, message: str) -> ChainError:
         cls = ChainMemoryError
     else:
         cls = ChainValueError
-    return cls(message, identifier)
+    error = cls(message, identifier)
+    if " array" in message and hasattr(error, "add_note"):
+        error.add_note(_SHAPES_NOTE)
+    return error
 
 
 def _warn(identifier: str, message: str) -> None:

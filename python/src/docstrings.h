@@ -15,7 +15,8 @@ constexpr const char kCancelSet[] = "Asks every call given this token to stop.";
 constexpr const char kCancelClear[] = "Clears the token, for calls to come.";
 constexpr const char kCancelIsSet[] = "Whether the token is set.";
 
-constexpr const char kChain4DynamicsTerms[] = R"(Mass matrix and bias vector of a four-link chain in one state.
+constexpr const char kChain4DynamicsTerms[] =
+    R"(Mass matrix and bias vector of a four-link chain in one state.
 
 ``tau = M @ qdd + h``; so ``numpy.linalg.solve(M, tau - h)`` is the
 chain's acceleration under torques ``tau``.
@@ -47,7 +48,8 @@ Raises
 ChainTypeError, ChainValueError
     A bad input (identifiers ``chain4_dynamics_terms:<mnemonic>``).)";
 
-constexpr const char kChain4RolloutMany[] = R"(Rolls N four-link chains forward under constant torques.
+constexpr const char kChain4RolloutMany[] =
+    R"(Rolls N four-link chains forward under constant torques.
 
 Each sample is rolled by ``nsteps = round(T / dt)`` explicit Euler
 sub-steps of length ``dt``: ``qdd = M(q) \ (tau - h(q, qd))`` at the start
@@ -110,7 +112,8 @@ ChainWarning
     ``stateRows``/``torqueRows``: states or torques whose last extent is
     not 8 (or 4); ``noSubsteps``: T and dt give no sub-step.)";
 
-constexpr const char kChain4RolloutThreads[] = R"(chain4_rollout_many's batch on several threads of one call.
+constexpr const char kChain4RolloutThreads[] =
+    R"(chain4_rollout_many's batch on several threads of one call.
 
 The same inputs, outputs and bytes as :func:`chain4_rollout_many`, for any
 thread count.
@@ -135,7 +138,8 @@ sincos : SincosBuild
     What decides the bits of sines and cosines in this process
     (:func:`sincos_build`); MATLAB's third output [variant, major, minor].)";
 
-constexpr const char kChain2Linearize[] = R"(Accelerations of a two-link chain and their derivatives.
+constexpr const char kChain2Linearize[] =
+    R"(Accelerations of a two-link chain and their derivatives.
 
 Central differences (step 1e-05) of ``qdd`` with respect to the state and
 the torques.
@@ -163,7 +167,8 @@ A : ndarray, shape (2, 4)
 B : ndarray, shape (2, 2)
     ``B[i, j] = d qdd_i / d tau_j``; MATLAB's 2 x 2 ``B``.)";
 
-constexpr const char kChain2Rollout[] = R"(Explicit-Euler rollout of a two-link chain, with optional soft limits.
+constexpr const char kChain2Rollout[] =
+    R"(Explicit-Euler rollout of a two-link chain, with optional soft limits.
 
 Parameters
 ----------
@@ -199,7 +204,8 @@ ndarray, shape (6,) or (2,)
     Acceleration mode: qdd1, qdd2 of the last sub-step (NaN when no
     sub-step runs).  MATLAB's 6 x 1 or 2 x 1.)";
 
-constexpr const char kAttractorRollout[] = R"(Positions and velocities of D movement-primitive attractors over K points.
+constexpr const char kAttractorRollout[] =
+    R"(Positions and velocities of D movement-primitive attractors over K points.
 
 Semi-implicit Euler, the forcing consumed one row of F per step.
 
@@ -231,5 +237,76 @@ Y : ndarray, shape (K, D)
 Yd : ndarray, shape (K, D)
     Velocities, likewise.  MATLAB's third output, D x K zeros, is not
     made.)";
+
+constexpr const char kChain4RolloutSequence[] =
+    R"(Rolls N four-link chains through H intervals of torques.
+
+Every interval holds its torques for ``round(Tinterval / dt)`` explicit
+Euler sub-steps, the state carried from one interval to the next; the
+bytes of H chained :func:`chain4_rollout_many` calls.  The shapes never
+depend on Tinterval.
+
+Parameters
+----------
+states : array_like, shape (N, 8)
+    Start states, one row per sample (rad, rad/s); MATLAB's 8 x N.
+torques : array_like, shape (N, H, 4)
+    Sample n's torques of interval h at ``torques[n, h]`` (N m); MATLAB's
+    4 x H x N, the same memory (an (H, 4) array serves one sample).
+Tinterval, dt : float
+    Each interval's length and the sub-step (s).
+masses, lengths, inertias : array_like, 4 values each
+    kg, m, kg m^2.
+g : float
+    Gravity (m/s^2).
+damping : array_like, 4 values
+    N m s/rad.
+threads : int, optional
+    Threads of the call, 1 to MAX_THREADS; None (default): the CPUs this
+    process may use.  The bytes are the same for any count.
+cancel : Cancel, optional
+    A token another thread may set to stop the call.
+
+Returns
+-------
+trajectory : ndarray, shape (N, H, 8)
+    The state at the end of every interval; MATLAB's 8 x H x N.
+accelerations : ndarray, shape (N, H, 4)
+    qdd (rad/s^2) of every interval's last sub-step; MATLAB's 4 x H x N.)";
+
+constexpr const char kChain4Linearize[] =
+    R"(Accelerations of N four-link chains and their derivatives.
+
+Central differences of ``qdd`` with respect to the state and the torques,
+25 evaluations per sample.
+
+Parameters
+----------
+states : array_like, shape (N, 8)
+    One row per sample (rad, rad/s); MATLAB's 8 x N.
+torques : array_like, shape (N, 4)
+    Joint torques (N m); MATLAB's 4 x N.
+masses, lengths, inertias : array_like, 4 values each
+    kg, m, kg m^2.
+g : float
+    Gravity (m/s^2).
+damping : array_like, 4 values
+    N m s/rad.
+threads : int, optional
+    Threads of the call, 1 to MAX_THREADS; None (default): the CPUs this
+    process may use.  The bytes are the same for any count.
+cancel : Cancel, optional
+    A token another thread may set to stop the call.
+
+Returns
+-------
+qdd : ndarray, shape (N, 4)
+    Accelerations (rad/s^2); MATLAB's 4 x N.
+A : ndarray, shape (N, 4, 8)
+    ``A[n, i, k] = d qdd_i / d x_k`` for x = q1, qd1, ..., q4, qd4;
+    MATLAB's ``A(i+1, k+1, n+1)`` (a copy: MATLAB's 4 x 8 x N memory is
+    C-ordered (N, 8, 4)).
+B : ndarray, shape (N, 4, 4)
+    ``B[n, i, j] = d qdd_i / d tau_j``; MATLAB's ``B(i+1, j+1, n+1)``.)";
 
 }  // namespace docs

@@ -3,8 +3,6 @@
 // memory (numpy_call.h); outputs are C-ordered float64 arrays whose memory
 // is the MEX module's output, batch (or time) first.
 #define PENDULUM_CHAIN_IMPORT_NUMPY
-#include "numpy_api.h"
-
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 #include <stdio.h>
@@ -20,12 +18,15 @@
 #include "chain2/rollout.h"
 #include "chain2/rollout_call.h"
 #include "chain4/dynamics_terms_call.h"
+#include "chain4/linearize_call.h"
 #include "chain4/rollout_many_call.h"
 #include "chain4/rollout_many_paths.h"
 #include "chain4/rollout_many_threads.h"
+#include "chain4/rollout_sequence_call.h"
 #include "chain4/rollout_threads_call.h"
 #include "common/exact_sincos.h"
 #include "docstrings.h"
+#include "numpy_api.h"
 #include "numpy_call.h"
 #include "off_thread.h"
 
@@ -47,6 +48,16 @@ PyObject* gNoLimits = nullptr;
 
 [[noreturn]] void pending() { throw nb::python_error(); }
 
+// str(object), for messages.
+std::string textOf(nb::handle object) {
+  PyObject* text = PyObject_Str(object.ptr());
+  const char* utf8 = text != nullptr ? PyUnicode_AsUTF8(text) : nullptr;
+  std::string result = utf8 != nullptr ? utf8 : "?";
+  Py_XDECREF(text);
+  PyErr_Clear();
+  return result;
+}
+
 struct Cancel {
   CancelFlag flag;
 };
@@ -59,7 +70,7 @@ RolloutMode modeOf(const char* module, nb::handle mode) {
     if (text != nullptr && strcmp(text, "acceleration") == 0) return RolloutMode::acceleration;
     PyErr_Clear();
   }
-  const std::string given = nb::repr(mode).c_str();
+  const std::string given = textOf(nb::repr(mode));
   pyhost::raiseError(module, "mode",
                      "Keyword mode must be 'state', 'acceleration' or None (the rule on T); "
                      "got %s.",
@@ -78,8 +89,7 @@ const CancelFlag* cancelOf(const char* module, nb::handle cancel) {
 
 // A new C-ordered float64 array; rows x cols is its MATLAB twin, for the
 // message when there is no memory for it.
-nb::object newArray(const char* module, int ndim, const npy_intp* dims, size_t rows,
-                    size_t cols) {
+nb::object newArray(const char* module, int ndim, const npy_intp* dims, size_t rows, size_t cols) {
   PyObject* array = PyArray_EMPTY(ndim, const_cast<npy_intp*>(dims), NPY_DOUBLE, 0);
   if (array == nullptr) {
     if (PyErr_ExceptionMatches(PyExc_MemoryError)) {
@@ -114,8 +124,7 @@ nb::object batchOutput(const char* module, nb::handle out, int samples, int bloc
   }
   PyArrayObject* array = reinterpret_cast<PyArrayObject*>(o);
   if (PyArray_TYPE(array) != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(array)) {
-    const std::string dtype = nb::str(nb::handle(reinterpret_cast<PyObject*>(
-                                  PyArray_DESCR(array)))).c_str();
+    const std::string dtype = textOf(reinterpret_cast<PyObject*>(PyArray_DESCR(array)));
     pyhost::raiseError(module, "outType",
                        "Keyword out must be a float64 array of shape (%d, %d); got a %s array.",
                        samples, block, dtype.c_str());
@@ -123,7 +132,7 @@ nb::object batchOutput(const char* module, nb::handle out, int samples, int bloc
   }
   if (PyArray_NDIM(array) != 2 || PyArray_DIM(array, 0) != samples ||
       PyArray_DIM(array, 1) != block) {
-    const std::string shape = nb::str(nb::handle(o).attr("shape")).c_str();
+    const std::string shape = textOf(nb::handle(o).attr("shape"));
     pyhost::raiseError(module, "outShape",
                        "Keyword out must have shape (%d, %d), (N, %d) for N = %d samples; got "
                        "shape %s.",
@@ -171,8 +180,7 @@ void settle(const char* module, pyhost::Ended ended) {
       char identifier[128];
       snprintf(identifier, sizeof identifier, "%s:interrupted", module);
       PyObject* text = PyUnicode_FromString(identifier);
-      if (text == nullptr || PyObject_SetAttrString(value, "identifier", text) != 0)
-        PyErr_Clear();
+      if (text == nullptr || PyObject_SetAttrString(value, "identifier", text) != 0) PyErr_Clear();
       Py_XDECREF(text);
     }
     PyErr_Restore(type, value, traceback);
@@ -184,23 +192,24 @@ long batchUnits(int samples, int nsteps) {
   return static_cast<long>(samples) * (nsteps > 1 ? nsteps : 1);
 }
 
-nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T,
-                             nb::handle masses, nb::handle lengths, nb::handle inertias,
-                             nb::handle g, nb::handle damping, nb::handle dt, nb::handle mode,
-                             nb::handle out, nb::handle threads, nb::handle cancel) {
+nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T, nb::handle masses,
+                             nb::handle lengths, nb::handle inertias, nb::handle g,
+                             nb::handle damping, nb::handle dt, nb::handle mode, nb::handle out,
+                             nb::handle threads, nb::handle cancel) {
   static const char kModule[] = "chain4_rollout_many";
   const RolloutMode wanted = modeOf(kModule, mode);
   const CancelFlag* flag = cancelOf(kModule, cancel);
-  PyObject* const args[] = {states.ptr(), torques.ptr(),  T.ptr(),  masses.ptr(), lengths.ptr(),
-                            inertias.ptr(), g.ptr(), damping.ptr(), dt.ptr(), threads.ptr()};
+  PyObject* const args[] = {states.ptr(),  torques.ptr(),  T.ptr(), masses.ptr(),
+                            lengths.ptr(), inertias.ptr(), g.ptr(), damping.ptr(),
+                            dt.ptr(),      threads.ptr()};
   Inputs in;
   if (threads.is_none()) {
     using Call = chain4::RolloutManyCall;
     Call::Checked c;
     if (!pyhost::checkedCall<Call>(kModule, 1, 9, args, &in, &c, wanted)) pending();
     const chain4::RolloutManyPlan& plan = c.plan;
-    nb::object result =
-        batchOutput(kModule, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+    nb::object result = batchOutput(kModule, out, plan.samples,
+                                    chain4::rolloutBlockValues(plan.accelerationMode), in);
     double* o = dataOf(result);
     auto loop = [&](common::InterruptPoll poll) {
       return chain4::rolloutMany(gPath, plan.samples, c.states, c.torques, plan.nsteps,
@@ -214,8 +223,8 @@ nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T
   Call::Checked c;
   if (!pyhost::checkedCall<Call>(kModule, 1, 10, args, &in, &c, wanted)) pending();
   const chain4::RolloutManyPlan& plan = c.plan;
-  nb::object result =
-      batchOutput(kModule, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+  nb::object result = batchOutput(kModule, out, plan.samples,
+                                  chain4::rolloutBlockValues(plan.accelerationMode), in);
   double* o = dataOf(result);
   auto loop = [&](common::InterruptPoll poll) {
     return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
@@ -227,22 +236,22 @@ nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T
 
 nb::object chain4RolloutThreads(nb::handle states, nb::handle torques, nb::handle T,
                                 nb::handle masses, nb::handle lengths, nb::handle inertias,
-                                nb::handle g, nb::handle damping, nb::handle dt,
-                                nb::handle threads, nb::handle mode, nb::handle out,
-                                nb::handle cancel) {
+                                nb::handle g, nb::handle damping, nb::handle dt, nb::handle threads,
+                                nb::handle mode, nb::handle out, nb::handle cancel) {
   using Call = chain4::RolloutThreadsCall;
   const char* kModule = Call::kModule;
   const RolloutMode wanted = modeOf(kModule, mode);
   const CancelFlag* flag = cancelOf(kModule, cancel);
-  PyObject* const args[] = {states.ptr(), torques.ptr(),  T.ptr(),  masses.ptr(), lengths.ptr(),
-                            inertias.ptr(), g.ptr(), damping.ptr(), dt.ptr(), threads.ptr()};
+  PyObject* const args[] = {states.ptr(),  torques.ptr(),  T.ptr(), masses.ptr(),
+                            lengths.ptr(), inertias.ptr(), g.ptr(), damping.ptr(),
+                            dt.ptr(),      threads.ptr()};
   Inputs in;
   Call::Checked c;
   const int nrhs = threads.is_none() ? 9 : 10;
   if (!pyhost::checkedCall<Call>(kModule, 3, nrhs, args, &in, &c, wanted)) pending();
   const chain4::RolloutManyPlan& plan = c.plan;
-  nb::object result =
-      batchOutput(kModule, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+  nb::object result = batchOutput(kModule, out, plan.samples,
+                                  chain4::rolloutBlockValues(plan.accelerationMode), in);
   double* o = dataOf(result);
   auto loop = [&](common::InterruptPoll poll) {
     return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
@@ -299,9 +308,9 @@ nb::object chain2Linearize(nb::handle state, nb::handle torques, nb::handle mass
 }
 
 nb::object chain2Rollout(nb::handle state, nb::handle torques, nb::handle T, nb::handle masses,
-                         nb::handle lengths, nb::handle inertias, nb::handle g,
-                         nb::handle damping, nb::handle dt, nb::handle limits, nb::handle gains,
-                         nb::handle mode, nb::handle cancel) {
+                         nb::handle lengths, nb::handle inertias, nb::handle g, nb::handle damping,
+                         nb::handle dt, nb::handle limits, nb::handle gains, nb::handle mode,
+                         nb::handle cancel) {
   using Call = chain2::RolloutCall;
   const RolloutMode wanted = modeOf(Call::kModule, mode);
   const CancelFlag* flag = cancelOf(Call::kModule, cancel);
@@ -323,8 +332,8 @@ nb::object chain2Rollout(nb::handle state, nb::handle torques, nb::handle T, nb:
   nb::object y = newArray(Call::kModule, 1, dims, c.plan.outputValues, 1);
   double* o = dataOf(y);
   auto loop = [&](common::InterruptPoll poll) {
-    return chain2::rollout(c.state, c.torques, c.plan.nsteps, c.plan.accelerationMode, c.dt,
-                           c.p, c.limits, c.gains, o, poll);
+    return chain2::rollout(c.state, c.torques, c.plan.nsteps, c.plan.accelerationMode, c.dt, c.p,
+                           c.limits, c.gains, o, poll);
   };
   settle(Call::kModule, pyhost::run(loop, c.plan.nsteps, flag));
   return y;
@@ -335,8 +344,8 @@ nb::object attractorRollout(nb::handle y0, nb::handle yd0, nb::handle g, nb::han
                             nb::handle tau, nb::handle dt, nb::handle K, nb::handle cancel) {
   using Call = attractor::RolloutCall;
   const CancelFlag* flag = cancelOf(Call::kModule, cancel);
-  PyObject* const args[] = {y0.ptr(),   yd0.ptr(), g.ptr(),   gd.ptr(),  alpha.ptr(), beta.ptr(),
-                            F.ptr(),    w.ptr(),   tau.ptr(), dt.ptr(), K.ptr()};
+  PyObject* const args[] = {y0.ptr(), yd0.ptr(), g.ptr(),   gd.ptr(), alpha.ptr(), beta.ptr(),
+                            F.ptr(),  w.ptr(),   tau.ptr(), dt.ptr(), K.ptr()};
   Inputs in;
   Call::Checked c;
   // Y and Yd: the zeros of the MEX module's third output are not made.
@@ -351,9 +360,84 @@ nb::object attractorRollout(nb::handle y0, nb::handle yd0, nb::handle g, nb::han
     return attractor::rollout(plan.dims, plan.points, c.y0, c.yd0, c.p, positions, velocities,
                               plan.velocities, poll);
   };
-  settle(Call::kModule,
-         pyhost::run(loop, static_cast<long>(plan.dims) * plan.points, flag));
+  settle(Call::kModule, pyhost::run(loop, static_cast<long>(plan.dims) * plan.points, flag));
   return nb::make_tuple(Y, Yd);
+}
+
+nb::object chain4RolloutSequence(nb::handle states, nb::handle torques, nb::handle Tinterval,
+                                 nb::handle masses, nb::handle lengths, nb::handle inertias,
+                                 nb::handle g, nb::handle damping, nb::handle dt,
+                                 nb::handle threads, nb::handle cancel) {
+  using Call = chain4::RolloutSequenceCall;
+  const CancelFlag* flag = cancelOf(Call::kModule, cancel);
+  PyObject* const args[] = {states.ptr(),  torques.ptr(),  Tinterval.ptr(), masses.ptr(),
+                            lengths.ptr(), inertias.ptr(), g.ptr(),         damping.ptr(),
+                            dt.ptr(),      threads.ptr()};
+  Inputs in;
+  Call::Checked c;
+  // Both outputs: the trajectory and the accelerations.
+  const int nrhs = threads.is_none() ? 9 : 10;
+  if (!pyhost::checkedCall<Call>(Call::kModule, 2, nrhs, args, &in, &c)) pending();
+  const chain4::RolloutSequencePlan& plan = c.plan;
+  const npy_intp xDims[3] = {plan.samples, plan.intervals, 8};
+  const npy_intp aDims[3] = {plan.samples, plan.intervals, 4};
+  nb::object trajectory = newArray(Call::kModule, 3, xDims, 8, plan.trajectoryValues / 8);
+  nb::object accelerations = newArray(Call::kModule, 3, aDims, 4, plan.accelerationValues / 4);
+  double* x = dataOf(trajectory);
+  double* a = dataOf(accelerations);
+  auto loop = [&](common::InterruptPoll poll) {
+    return chain4::rolloutSequenceThreads(c.path, c.threads, plan.samples, c.states, c.torques,
+                                          plan.intervals, plan.nsteps, c.dt, c.p, x, a, poll);
+  };
+  const long units =
+      static_cast<long>(plan.samples) * chain4::sequenceUnitsPerSample(plan.intervals, plan.nsteps);
+  settle(Call::kModule, pyhost::run(loop, units, flag));
+  return nb::make_tuple(trajectory, accelerations);
+}
+
+// Each sample's rows x cols block, written column-major by the loop,
+// indexed [row, column] in place.
+void transposeBlocks(double* blocks, int samples, int rows, int cols) {
+  double block[32];
+  const long size = static_cast<long>(rows) * cols;
+  for (int n = 0; n < samples; ++n) {
+    double* at = blocks + n * size;
+    for (long k = 0; k < size; ++k) block[k] = at[k];
+    transposeInto(block, rows, cols, at);
+  }
+}
+
+nb::object chain4Linearize(nb::handle states, nb::handle torques, nb::handle masses,
+                           nb::handle lengths, nb::handle inertias, nb::handle g,
+                           nb::handle damping, nb::handle threads, nb::handle cancel) {
+  using Call = chain4::LinearizeCall;
+  const CancelFlag* flag = cancelOf(Call::kModule, cancel);
+  PyObject* const args[] = {states.ptr(),   torques.ptr(), masses.ptr(),  lengths.ptr(),
+                            inertias.ptr(), g.ptr(),       damping.ptr(), threads.ptr()};
+  Inputs in;
+  Call::Checked c;
+  const int nrhs = threads.is_none() ? 7 : 8;
+  if (!pyhost::checkedCall<Call>(Call::kModule, 3, nrhs, args, &in, &c)) pending();
+  const int N = c.plan.samples;
+  const npy_intp qddDims[2] = {N, 4}, aDims[3] = {N, 4, 8}, bDims[3] = {N, 4, 4};
+  nb::object qdd = newArray(Call::kModule, 2, qddDims, 4, N);
+  nb::object A = newArray(Call::kModule, 3, aDims, 4, 8 * static_cast<size_t>(N));
+  nb::object B = newArray(Call::kModule, 3, bDims, 4, 4 * static_cast<size_t>(N));
+  double* q = dataOf(qdd);
+  double* stateJacobians = dataOf(A);
+  double* torqueJacobians = dataOf(B);
+  auto loop = [&](common::InterruptPoll poll) {
+    if (!chain4::linearizeThreads(c.path, c.threads, N, c.states, c.torques, c.p, q, stateJacobians,
+                                  torqueJacobians, poll)) {
+      return false;
+    }
+    transposeBlocks(stateJacobians, N, 4, 8);
+    transposeBlocks(torqueJacobians, N, 4, 4);
+    return true;
+  };
+  settle(Call::kModule,
+         pyhost::run(loop, static_cast<long>(N) * chain4::kLinearizeEvaluations, flag));
+  return nb::make_tuple(qdd, A, B);
 }
 
 // What decides the bits of sines and cosines here: the exact sine/cosine's
@@ -371,8 +455,7 @@ nb::object sincosFacts() {
   return nb::make_tuple(std::string(exact_sincos::variantName(v)), nb::make_tuple(major, minor));
 }
 
-void bind(nb::handle makeError, nb::handle warn, nb::handle sincosBuild,
-          unsigned long mainThread) {
+void bind(nb::handle makeError, nb::handle warn, nb::handle sincosBuild, unsigned long mainThread) {
   pyhost::bindPython(makeError.ptr(), warn.ptr());
   Py_XINCREF(sincosBuild.ptr());
   Py_XSETREF(gSincosBuild, sincosBuild.ptr());
@@ -403,36 +486,50 @@ NB_MODULE(_native, m) {
       .def(
           "is_set", [](const Cancel& c) { return c.flag.set.load(); }, docs::kCancelIsSet);
 
-  m.def("chain4_dynamics_terms", &chain4DynamicsTerms, "state"_a, "masses"_a, "lengths"_a,
-        "inertias"_a, "g"_a, "damping"_a, docs::kChain4DynamicsTerms);
-  m.def("chain4_rollout_many", &chain4RolloutMany, "states"_a, "torques"_a, "T"_a, "masses"_a,
-        "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a, nb::kw_only(),
-        "mode"_a = nb::none(), "out"_a = nb::none(), "threads"_a = nb::none(),
-        "cancel"_a = nb::none(), docs::kChain4RolloutMany);
+  m.def("chain4_dynamics_terms", &chain4DynamicsTerms, "state"_a.none(), "masses"_a.none(),
+        "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(), "damping"_a.none(),
+        docs::kChain4DynamicsTerms);
+  m.def("chain4_rollout_many", &chain4RolloutMany, "states"_a.none(), "torques"_a.none(),
+        "T"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "dt"_a.none(), nb::kw_only(), "mode"_a.none() = nb::none(),
+        "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
+        "cancel"_a.none() = nb::none(), docs::kChain4RolloutMany);
   // The binding alone, for the benchmarks: chain4_rollout_many's arguments,
   // nothing read, nothing made.
   m.def(
       "_empty_chain4_rollout_many",
       [](nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle,
-         nb::handle, nb::handle, nb::handle, nb::handle, nb::handle,
-         nb::handle) { return nb::none(); },
-      "states"_a, "torques"_a, "T"_a, "masses"_a, "lengths"_a, "inertias"_a, "g"_a,
-      "damping"_a, "dt"_a, nb::kw_only(), "mode"_a = nb::none(), "out"_a = nb::none(),
-      "threads"_a = nb::none(), "cancel"_a = nb::none());
-  m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a, "torques"_a, "T"_a,
-        "masses"_a, "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a,
-        "threads"_a = nb::none(), nb::kw_only(), "mode"_a = nb::none(), "out"_a = nb::none(),
-        "cancel"_a = nb::none(), docs::kChain4RolloutThreads);
-  m.def("chain2_linearize", &chain2Linearize, "state"_a, "torques"_a, "masses"_a, "lengths"_a,
-        "inertias"_a, "g"_a, "damping"_a, docs::kChain2Linearize);
-  m.def("chain2_rollout", &chain2Rollout, "state"_a, "torques"_a, "T"_a, "masses"_a,
-        "lengths"_a, "inertias"_a, "g"_a, "damping"_a, "dt"_a, "limits"_a = nb::none(),
-        "gains"_a = nb::none(), nb::kw_only(), "mode"_a = nb::none(), "cancel"_a = nb::none(),
-        docs::kChain2Rollout);
-  m.def("attractor_rollout", &attractorRollout, "y0"_a, "yd0"_a, "g"_a, "gd"_a, "alpha"_a,
-        "beta"_a, "F"_a, "w"_a, "tau"_a, "dt"_a, "K"_a, nb::kw_only(), "cancel"_a = nb::none(),
+         nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle) {},
+      "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(), "lengths"_a.none(),
+      "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
+      "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
+      "cancel"_a.none() = nb::none());
+  m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a.none(), "torques"_a.none(),
+        "T"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "dt"_a.none(), "threads"_a.none() = nb::none(), nb::kw_only(),
+        "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "cancel"_a.none() = nb::none(),
+        docs::kChain4RolloutThreads);
+  m.def("chain2_linearize", &chain2Linearize, "state"_a.none(), "torques"_a.none(),
+        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), docs::kChain2Linearize);
+  m.def("chain2_rollout", &chain2Rollout, "state"_a.none(), "torques"_a.none(), "T"_a.none(),
+        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "dt"_a.none(), "limits"_a.none() = nb::none(),
+        "gains"_a.none() = nb::none(), nb::kw_only(), "mode"_a.none() = nb::none(),
+        "cancel"_a.none() = nb::none(), docs::kChain2Rollout);
+  m.def("attractor_rollout", &attractorRollout, "y0"_a.none(), "yd0"_a.none(), "g"_a.none(),
+        "gd"_a.none(), "alpha"_a.none(), "beta"_a.none(), "F"_a.none(), "w"_a.none(),
+        "tau"_a.none(), "dt"_a.none(), "K"_a.none(), nb::kw_only(), "cancel"_a.none() = nb::none(),
         docs::kAttractorRollout);
+  m.def("chain4_rollout_sequence", &chain4RolloutSequence, "states"_a.none(), "torques"_a.none(),
+        "Tinterval"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(),
+        "g"_a.none(), "damping"_a.none(), "dt"_a.none(), "threads"_a.none() = nb::none(),
+        nb::kw_only(), "cancel"_a.none() = nb::none(), docs::kChain4RolloutSequence);
+  m.def("chain4_linearize", &chain4Linearize, "states"_a.none(), "torques"_a.none(),
+        "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
+        "damping"_a.none(), "threads"_a.none() = nb::none(), nb::kw_only(),
+        "cancel"_a.none() = nb::none(), docs::kChain4Linearize);
   m.def("_sincos_facts", &sincosFacts);
-  m.def("_bind", &bind);
+  m.def("_bind", &bind, "make_error"_a, "warn"_a, "sincos_build"_a, "main_thread"_a);
   m.attr("MAX_THREADS") = chain4::kMaxRolloutThreads;
 }

@@ -19,36 +19,35 @@ size_t rowsOf(const void* handle) { return factsOf(handle).rows; }
 
 size_t columnsOf(const void* handle) { return factsOf(handle).columns; }
 
+// The MATLAB twin's shape: the extents reversed, at least two of them.
 void shapeOf(const void* handle, contract::ShapeFacts* facts) {
   const ArrayFacts& a = factsOf(handle);
-  facts->count = a.count;
-  for (size_t k = 0; k < a.count && k < contract::ShapeFacts::kShown; ++k)
-    facts->extents[k] = a.extents[k];
+  size_t count = 0;
+  for (int k = a.ndim - 1; k >= 0; --k, ++count) {
+    if (count < contract::ShapeFacts::kShown)
+      facts->extents[count] = static_cast<size_t>(a.dims[k]);
+  }
+  for (; count < 2; ++count) facts->extents[count] = 1;
+  facts->count = count;
   facts->className = a.className;
 }
 
 // NumPy holds its arrays itself: nothing is copied on return.
 const contract::Host kPythonHost = {&rowsOf, &columnsOf, &shapeOf, false};
 
-// The MATLAB twin's shape: the extents reversed, at least two of them.
+// Rows: the last extent; columns: the product of the others.  `dims`
+// must outlive the call's checks.
 void setShape(ArrayFacts* f, int ndim, const npy_intp* dims) {
-  size_t extents[NPY_MAXDIMS + 2];
-  size_t count = 0;
-  for (int k = ndim - 1; k >= 0; --k) extents[count++] = static_cast<size_t>(dims[k]);
-  while (count < 2) extents[count++] = 1;
-  f->count = count;
-  for (size_t k = 0; k < count && k < contract::ShapeFacts::kShown; ++k)
-    f->extents[k] = extents[k];
-  f->rows = extents[0];
+  static_assert(sizeof(npy_intp) == sizeof(long), "extents are read as long");
+  f->ndim = ndim;
+  f->dims = reinterpret_cast<const long*>(dims);
+  f->rows = ndim > 0 ? static_cast<size_t>(dims[ndim - 1]) : 1;
   size_t columns = 1;
-  for (size_t k = 1; k < count; ++k) columns *= extents[k];
+  for (int k = 0; k < ndim - 1; ++k) columns *= static_cast<size_t>(dims[k]);
   f->columns = columns;
 }
 
-void setScalar(ArrayFacts* f) {
-  const npy_intp none[1] = {1};
-  setShape(f, 0, none);
-}
+void setScalar(ArrayFacts* f) { setShape(f, 0, nullptr); }
 
 // What messages call an array's element type: MATLAB's "double" for the
 // doubles (complex ones too, as MATLAB says), else NumPy's name.
@@ -67,8 +66,8 @@ void setClass(ArrayFacts* f, PyArray_Descr* descr) {
 
 // A scipy.sparse matrix (or array), told apart without importing SciPy.
 bool isSparse(PyObject* object) {
-  PyObject* module = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)),
-                                            "__module__");
+  PyObject* module =
+      PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), "__module__");
   bool sparse = false;
   if (module != nullptr && PyUnicode_Check(module)) {
     const char* name = PyUnicode_AsUTF8(module);
@@ -117,12 +116,15 @@ bool viewArray(PyArrayObject* array, int k, Inputs* in) {
     return true;
   }
   // A copy only when needed: another element type, order or byte order.
-  PyObject* copy = PyArray_FromAny(reinterpret_cast<PyObject*>(array),
-                                   PyArray_DescrFromType(NPY_DOUBLE), 0, 0,
-                                   NPY_ARRAY_IN_ARRAY | NPY_ARRAY_FORCECAST, nullptr);
+  PyObject* copy =
+      PyArray_FromAny(reinterpret_cast<PyObject*>(array), PyArray_DescrFromType(NPY_DOUBLE), 0, 0,
+                      NPY_ARRAY_IN_ARRAY | NPY_ARRAY_FORCECAST, nullptr);
   if (copy == nullptr) return false;
   in->held[k] = copy;
-  v.data = static_cast<const double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(copy)));
+  PyArrayObject* held = reinterpret_cast<PyArrayObject*>(copy);
+  // The extents too are the copy's: the array given may be freed first.
+  setShape(&f, PyArray_NDIM(held), PyArray_DIMS(held));
+  v.data = static_cast<const double*>(PyArray_DATA(held));
   return true;
 }
 
@@ -163,9 +165,13 @@ bool viewInputs(int count, PyObject* const* args, Inputs* in) {
       setScalar(&f);
       PyObject* shape = PyObject_GetAttrString(object, "shape");
       if (shape != nullptr && PyTuple_Check(shape) && PyTuple_GET_SIZE(shape) == 2) {
-        const npy_intp dims[2] = {PyLong_AsSsize_t(PyTuple_GET_ITEM(shape, 0)),
-                                  PyLong_AsSsize_t(PyTuple_GET_ITEM(shape, 1))};
-        if (dims[0] >= 0 && dims[1] >= 0) setShape(&f, 2, dims);
+        const Py_ssize_t rows = PyLong_AsSsize_t(PyTuple_GET_ITEM(shape, 0));
+        const Py_ssize_t cols = PyLong_AsSsize_t(PyTuple_GET_ITEM(shape, 1));
+        if (rows >= 0 && cols >= 0) {
+          f.sparseDims[0] = static_cast<size_t>(rows);
+          f.sparseDims[1] = static_cast<size_t>(cols);
+          setShape(&f, 2, reinterpret_cast<const npy_intp*>(f.sparseDims));
+        }
       }
       Py_XDECREF(shape);
       PyErr_Clear();
@@ -216,10 +222,10 @@ PyObject* raise(const contract::Message& message) {
 bool deliver(const contract::Report& report) {
   for (int k = 0; k < report.warnings; ++k) {
     const contract::Message& w = report.warning[k];
-    PyObject* done = gWarn ? PyObject_CallFunction(gWarn, "ss", w.id, w.text)
-                           : (PyErr_WarnEx(PyExc_UserWarning, w.text, 1) == 0
-                                  ? (Py_INCREF(Py_None), Py_None)
-                                  : nullptr);
+    PyObject* done =
+        gWarn ? PyObject_CallFunction(gWarn, "ss", w.id, w.text)
+              : (PyErr_WarnEx(PyExc_UserWarning, w.text, 1) == 0 ? (Py_INCREF(Py_None), Py_None)
+                                                                 : nullptr);
     if (done == nullptr) return false;
     Py_DECREF(done);
   }

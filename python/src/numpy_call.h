@@ -25,11 +25,14 @@
 
 namespace pyhost {
 
-// What the contract is told of one input.
+// What the contract is told of one input: its rows and columns, and its
+// extents for messages, read from the array (which the call holds) only
+// when a message needs them.
 struct ArrayFacts {
   size_t rows, columns;
-  size_t count;  // extents, as the MATLAB twin has them (at least 2)
-  size_t extents[contract::ShapeFacts::kShown];
+  int ndim;              // 0 for a number
+  const long* dims;      // the array's extents, NumPy's order
+  size_t sparseDims[2];  // a sparse matrix's, when it has them
   const char* className;
   char classText[24];
 };

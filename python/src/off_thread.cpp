@@ -126,8 +126,7 @@ Ended runWork(Work work, long units, const CancelFlag* cancel) {
       if (signalled) return Ended::signalled;
       finished = w.finished;
     } else {
-      Py_BEGIN_ALLOW_THREADS
-      finished = work.run(work.context, poll);
+      Py_BEGIN_ALLOW_THREADS finished = work.run(work.context, poll);
       Py_END_ALLOW_THREADS
     }
   }

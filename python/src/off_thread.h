@@ -43,10 +43,9 @@ Ended runWork(Work work, long units, const CancelFlag* cancel);
 
 template <class F>
 Ended run(F& loop, long units, const CancelFlag* cancel) {
-  const Work work = {[](void* context, common::InterruptPoll poll) {
-                       return (*static_cast<F*>(context))(poll);
-                     },
-                     &loop};
+  const Work work = {
+      [](void* context, common::InterruptPoll poll) { return (*static_cast<F*>(context))(poll); },
+      &loop};
   return runWork(work, units, cancel);
 }
 

@@ -171,6 +171,40 @@ def seeds():
     yield seed("chain4_rollout_threads", "no_samples",
         10, 1, threads(arr(8, 0), arr(0, 0), 0.5, 0.1, scalar(4)))
 
+    seq = lambda states, torques, T, dt, *w: many(states, torques, T, dt) + list(w)
+    yield seed("chain4_rollout_sequence", "nine_samples_four_intervals_two_threads",
+        10, 2, seq(arr(8, 9, [0.25 * (k % 7) - 0.5 for k in range(72)]),
+                   arr(4, 4, [0.5 * (k % 5) - 1 for k in range(144)], more=[9]), 0.02, 0.001,
+                   scalar(2)))
+    yield seed("chain4_rollout_sequence", "one_sample_matrix_torques",
+        9, 1, many(arr(8, 1, fill=0.25), arr(4, 3, fill=0.5), 0.01, 0.001))
+    yield seed("chain4_rollout_sequence", "no_intervals",
+        9, 1, many(arr(8, 2, fill=0.25), arr(4, 0, more=[2]), 0.01, 0.001))
+    yield seed("chain4_rollout_sequence", "no_samples",
+        9, 1, many(arr(8, 0), arr(4, 3, more=[0]), 0.01, 0.001))
+    yield seed("chain4_rollout_sequence", "torques_of_other_samples",
+        9, 1, many(arr(8, 3, fill=0.25), arr(4, 2, fill=0.5, more=[2]), 0.01, 0.001))
+    yield seed("chain4_rollout_sequence", "no_substeps",
+        10, 2, seq(arr(8, 2, fill=0.25), arr(4, 2, fill=0.5, more=[2]), 0.5, 0, arr(0, 0)))
+    yield seed("chain4_rollout_sequence", "interrupt_pending",
+        10, 1, seq(arr(8, 16, fill=0.25), arr(4, 3, fill=0.5, more=[16]), 0.5, 0.001,
+                   scalar(4)), host=0x10)
+    yield seed("chain4_rollout_sequence", "huge_empty_torques",
+        9, 1, many(arr(8, 1, fill=0.25), arr(4, 0, more=[HUGE]), 0.01, 0.001))
+
+    lin = lambda states, torques, *w: [states, torques] + c4 + list(w)
+    yield seed("chain4_linearize", "seventeen_samples_three_outputs",
+        7, 3, lin(arr(8, 17, [0.25 * (k % 7) - 0.5 for k in range(136)]),
+                  arr(4, 17, fill=0.5)))
+    yield seed("chain4_linearize", "threads_fraction",
+        8, 1, lin(arr(8, 2, fill=0.25), arr(4, 2, fill=0.5), scalar(2.5)))
+    yield seed("chain4_linearize", "no_samples", 7, 3, lin(arr(8, 0), arr(4, 0)))
+    yield seed("chain4_linearize", "short_torques", 7, 1, lin(arr(8, 3, fill=0), arr(4, 2)))
+    yield seed("chain4_linearize", "nan_states_two_outputs",
+        8, 2, lin(arr(8, 5, fill=math.nan), arr(4, 5, fill=1), scalar(2)))
+    yield seed("chain4_linearize", "interrupt_pending",
+        7, 3, lin(arr(8, 40, fill=0.25), arr(4, 40, fill=0.5)), host=0x10)
+
     c2 = [col(1, 1), col(1, 1), col(0.1, 0.1), scalar(9.81), col(0.1, 0.1)]
     state2 = col(0.25, 0.5, -0.25, 0.5)
     yield seed("chain2_linearize", "valid_three_outputs", 7, 3, [state2, col(1, 2)] + c2)

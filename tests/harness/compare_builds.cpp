@@ -411,6 +411,49 @@ void maybeSpoil(Rng& r, Call& c) {
   }
 }
 
+// The thread count, now and then left out or [].
+void threadCount(Rng& r, Call& c) {
+  if (r.chance(0.2)) return;
+  c.inputs.push_back(r.chance(0.2) ? realMatrix(0, 0) : scalarInput(r, Mix{0}, 0, 0));
+  if (mxGetNumberOfElements(c.inputs.back().get()) > 0)
+    mxGetPr(c.inputs.back().get())[0] = r.range(1, 9);
+}
+
+// Samples as for the batch, through 1 to 6 intervals (torques 4 x H x N).
+Call chain4RolloutSequence(Rng& r) {
+  const Mix mix = callMix(r);
+  Call c;
+  c.nlhs = r.range(0, 2);
+  const size_t n = r.chance(0.8) ? 1 + r.below(6)
+                                 : r.pick(std::vector<size_t>{7, 8, 9, 12, 15, 16, 17, 31});
+  const size_t H = 1 + r.below(6);
+  c.inputs.push_back(matrixInput(r, mix, 8, n, -4.0, 4.0));
+  Array torques = numericArray({4, H, n});
+  double* u = mxGetPr(torques.get());
+  for (size_t k = 0; k < 4 * H * n; ++k) u[k] = valueIn(r, mix, -20.0, 20.0);
+  c.inputs.push_back(std::move(torques));
+  Array T, dt;
+  rolloutTimes(r, mix, T, dt);
+  c.inputs.push_back(std::move(T));
+  chainParameters(r, mix, 4, c.inputs);
+  c.inputs.push_back(std::move(dt));
+  threadCount(r, c);
+  return c;
+}
+
+Call chain4Linearize(Rng& r) {
+  const Mix mix = callMix(r);
+  Call c;
+  c.nlhs = r.range(0, 3);
+  const size_t n = r.chance(0.8) ? 1 + r.below(6)
+                                 : r.pick(std::vector<size_t>{7, 8, 9, 12, 15, 16, 17, 31});
+  c.inputs.push_back(matrixInput(r, mix, 8, n, -4.0, 4.0));
+  c.inputs.push_back(matrixInput(r, mix, 4, n, -20.0, 20.0));
+  chainParameters(r, mix, 4, c.inputs);
+  threadCount(r, c);
+  return c;
+}
+
 // Each module's maker of random valid calls.
 struct RandomCalls {
   const char* name;
@@ -424,6 +467,8 @@ const RandomCalls kRandomCalls[] = {
     {"chain2_rollout", chain2Rollout},
     {"attractor_rollout", attractorRollout},
     {"chain4_rollout_threads", chain4RolloutThreads},
+    {"chain4_rollout_sequence", chain4RolloutSequence},
+    {"chain4_linearize", chain4Linearize},
 };
 
 // ---- Running and comparing ----

@@ -24,7 +24,9 @@
 #include "chain2/linearize_call.h"
 #include "chain2/rollout_call.h"
 #include "chain4/dynamics_terms_call.h"
+#include "chain4/linearize_call.h"
 #include "chain4/rollout_many_call.h"
+#include "chain4/rollout_sequence_call.h"
 #include "chain4/rollout_threads_call.h"
 #include "common/rollout_schedule.h"
 #include "platform/mex_api.h"
@@ -130,7 +132,27 @@ inline std::vector<std::string> attractorWarnings(const Inputs& in) {
   return {};
 }
 
-inline Shape shape(contract::Shape s) { return {s.rows, s.cols}; }
+// As the host counts an output: its rows and the columns of all its pages
+// (mxGetM, mxGetN).
+inline Shape shape(contract::Shape s) { return {s.rows, s.cols * s.pages}; }
+
+// States read 8 values per sample whatever their rows; T != 0 and no
+// sub-step.
+inline std::vector<std::string> chain4SequenceWarnings(const Inputs& in) {
+  using C = chain4::RolloutSequenceCall;
+  std::vector<std::string> due;
+  if (in[C::kStates].elements > 0 && in[C::kStates].rows != 8) due.push_back("stateRows");
+  if (noSubsteps<C>(in)) due.push_back("noSubsteps");
+  return due;
+}
+
+inline std::vector<std::string> chain4LinearizeWarnings(const Inputs& in) {
+  using C = chain4::LinearizeCall;
+  std::vector<std::string> due;
+  if (in[C::kStates].elements > 0 && in[C::kStates].rows != 8) due.push_back("stateRows");
+  if (in[C::kTorques].elements > 0 && in[C::kTorques].rows != 4) due.push_back("torqueRows");
+  return due;
+}
 
 // The contract's names and warnings, with the rest from the caller.
 template <class C>
@@ -220,6 +242,40 @@ inline const std::vector<ModuleDescription>& all() {
           {filled(8, 17, 0.5), filled(4, 17, 1), num(2), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
            row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(1), num(2)},
           chain4::RolloutThreadsCall::kOptionalInputs),
+      // One sample through H = 3 intervals of 2 sub-steps (a 4 x H matrix
+      // of torques serves one sample) on 2 threads; the thread count may
+      // be left out.
+      describe<chain4::RolloutSequenceCall>(
+          [](const Inputs& in, int k) {
+            using C = chain4::RolloutSequenceCall;
+            // H x N is what the host counts as the torques' columns.
+            const size_t samples = in[C::kStates].cols;
+            const size_t intervals = samples ? in[C::kTorques].cols / samples : 0;
+            return shape(C::outputShape(
+                chain4::planRolloutSequence(samples, intervals, in[C::kStates].elements,
+                                            in[C::kTorques].elements, in[C::kT].first,
+                                            in[C::kDt].first, k > 0),
+                k));
+          },
+          detail::chain4SequenceWarnings,
+          {col({0.3, 1, 0.2, 2, 0.1, 3, -0.4, 4}), {4, 3, {1, -1, 0.5, 0, 0, 3, -2, 1, 5, 0, 0, -5}},
+           num(0.02), row({4, 3, 2, 1}), row({2, 2, 2, 2}), row({1, 2, 3, 4}), num(10),
+           row({1, 2, 3, 4}), num(0.01), num(2)},
+          chain4::RolloutSequenceCall::kOptionalInputs),
+      // Nine samples (a lane group of 8 and one left over) on 2 threads;
+      // the thread count may be left out.
+      describe<chain4::LinearizeCall>(
+          [](const Inputs& in, int k) {
+            using C = chain4::LinearizeCall;
+            return shape(C::outputShape(
+                chain4::planLinearize(in[C::kStates].cols, in[C::kStates].elements,
+                                      in[C::kTorques].elements),
+                k));
+          },
+          detail::chain4LinearizeWarnings,
+          {filled(8, 9, 0.5), filled(4, 9, 1), row({4, 3, 2, 1}), row({2, 2, 2, 2}),
+           row({1, 2, 3, 4}), num(10), row({1, 2, 3, 4}), num(2)},
+          chain4::LinearizeCall::kOptionalInputs),
   };
   return table;
 }

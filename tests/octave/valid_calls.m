@@ -30,6 +30,10 @@ c = {
   'attractor_rollout', 3, {[0; 1], [0; 0], [1; -0.5], [0; 0], 25, 6.25, F, [50; 2], 1, 0.01, 12}, 'D = 2, K = 12'
   'chain4_rollout_threads', 1, {X4, U4, 0.5, m4, l4, I4, 10, d4, 0.001, 2}, 'N = 3, nsteps = 500, 2 threads'
   'chain4_rollout_threads', 2, {repmat(X4, 1, 6), repmat(U4, 1, 6), 0.5, m4, l4, I4, 10, d4, 0.001}, 'N = 18, the CPUs this process may use'
+  'chain4_rollout_sequence', 2, {X4, repmat(reshape(U4, 4, 1, 3), 1, 5, 1), 0.01, m4, l4, I4, 10, d4, 0.001, 1}, 'N = 3, H = 5 x 10 sub-steps, 1 thread'
+  'chain4_rollout_sequence', 2, {repmat(X4, 1, 6), repmat(reshape(U4, 4, 1, 3), 1, 20, 6), 0.05, m4, l4, I4, 10, d4, 0.001}, 'N = 18, H = 20 x 50 sub-steps, the CPUs this process may use'
+  'chain4_linearize', 3, {X4, U4, m4, l4, I4, 10, d4, 1}, 'N = 3, [qdd, A, B], 1 thread'
+  'chain4_linearize', 3, {repmat(X4, 1, 6), repmat(U4, 1, 6), m4, l4, I4, 10, d4}, 'N = 18, the CPUs this process may use'
 };
 calls = struct('name', c(:, 1), 'nargout', c(:, 2), 'args', c(:, 3), 'what', c(:, 4));
 end
