@@ -45,10 +45,16 @@ run_suite() {
   unpack_system "$suite" "$root"
   chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root bash -c \
     'set -e; apt-get update -qq; source /home/chain-user/pendulum-chain/scripts/common.sh;
-     echo "Python set: ${python_packages[*]}"; ensure_packages "${python_packages[@]}" >/dev/null'
-  # pip as this machine has it set up.
+     echo "Python set: g++ make cmake ${python_packages[*]}";
+     ensure_packages g++ make cmake "${python_packages[@]}" >/dev/null'
+  # pip as this machine has it set up; a local folder of wheels it is told
+  # to look in is there too, read-only.
   while IFS='=' read -r name value; do
     pip_env+=("$name=$value")
+    if [ "$name" = PIP_FIND_LINKS ] && [ -d "$value" ]; then
+      mkdir -p "$root$value"
+      mount --bind -o ro "$value" "$root$value"
+    fi
   done < <(env | grep '^PIP_' | grep -v '^PIP_CERT=')
   cert=${PIP_CERT:-$(sed -n 's/^[[:space:]]*cert[[:space:]]*=[[:space:]]*//p' /etc/pip.conf 2>/dev/null | head -n 1)}
   if [ -n "$cert" ] && [ -f "$cert" ]; then
