@@ -39,9 +39,10 @@ class Call:
     def __init__(self, module: str, nout: int, inputs: list[np.ndarray]):
         self.module = module
         self.nout = nout
-        # Every input as MATLAB sees it: rows x cols, column order.
-        self.inputs: list[npt.NDArray[np.float64]] = [np.asarray(a, dtype=np.float64).reshape(np.shape(a) + (1,) * (2 - np.ndim(a)))
-                       for a in inputs]
+        # Every input as MATLAB sees it: at least 2-D, in column order.
+        self.inputs: list[npt.NDArray[np.float64]] = [
+            np.asarray(a, dtype=np.float64).reshape(np.shape(a) + (1,) * (2 - np.ndim(a)))
+            for a in inputs]
 
 
 def values(rng: np.random.Generator, shape: tuple[int, ...], scale: float = 1.0,
@@ -88,6 +89,19 @@ def random_calls(seed: int) -> Iterator[Call]:
         args = [x, u, np.array([[T]])] + p + [np.array([[dt]])]
         yield Call("chain4_rollout_many", 1, args)
         yield Call("chain4_rollout_threads", 3, args + [np.array([[1 + i % 5]])])
+    for i, (T, dt) in enumerate(STEPS):
+        n = SAMPLES[1 + i % (len(SAMPLES) - 1)]
+        h = 1 + i % 4
+        special = 0.02 if i % 2 else 0.0
+        rest = [np.array([[T]])] + chain4_params() + [np.array([[dt]])]
+        yield Call("chain4_rollout_sequence", 2,
+                   [values(rng, (8, n), 2, special), values(rng, (4, h, n), 5, special)] + rest
+                   + [np.array([[1 + i % 3]])])
+    for i in range(8):
+        n = SAMPLES[1 + i % (len(SAMPLES) - 1)]
+        yield Call("chain4_linearize", 3,
+                   [values(rng, (8, n), 2, 0.02 * (i % 2)), values(rng, (4, n), 5)]
+                   + chain4_params() + [np.array([[1 + i % 3]])])
     for _ in range(12):
         yield Call("chain2_linearize", 3,
                    [values(rng, (4, 1), 1, 0.1), values(rng, (2, 1), 3, 0.1)] + chain2_params())
@@ -115,17 +129,18 @@ def random_calls(seed: int) -> Iterator[Call]:
 
 def python_argument(a: np.ndarray) -> Any:
     """The Python twin of a MATLAB array: the same memory, C-ordered."""
-    rows, cols = a.shape
-    if rows * cols == 1:
+    if a.size == 1 and a.ndim == 2:
         return float(a[0, 0])
-    if cols == 1:
+    if a.ndim == 2 and a.shape[1] == 1:
         return a[:, 0].copy()
-    return np.asfortranarray(a).reshape(-1, order="F").reshape(cols, rows)
+    return a.reshape(-1, order="F").reshape(a.shape[::-1])
 
 
 # Outputs that Python gives indexed [row, column], as the math writes
 # them, where the MATLAB twin would be their transpose.
 MATRICES = {("chain4_dynamics_terms", 1), ("chain2_linearize", 2), ("chain2_linearize", 3)}
+# Batches of such matrices, (N, rows, cols).
+BATCHED_MATRICES = {("chain4_linearize", 2), ("chain4_linearize", 3)}
 VARIANTS = ["fma", "baseline", "library"]
 
 
@@ -139,6 +154,8 @@ def python_bytes(module: str, k: int, value: Any) -> bytes | None:
     a = np.asarray(value, dtype=np.float64)
     if (module, k) in MATRICES:
         a = a.T
+    if (module, k) in BATCHED_MATRICES:
+        a = np.swapaxes(a, 1, 2)
     return np.ascontiguousarray(a).tobytes()
 
 
@@ -167,7 +184,7 @@ def main() -> int:
             for i, call in enumerate(calls):
                 manifest.write(f"call c{i} {call.module} {call.nout} {len(call.inputs)}\n")
                 for k, a in enumerate(call.inputs, 1):
-                    manifest.write(f"in {a.shape[0]} {a.shape[1]}\n")
+                    manifest.write(f"in {' '.join(map(str, a.shape))}\n")
                     np.asfortranarray(a).reshape(-1, order="F").astype("<f8").tofile(
                         path / f"c{i}_in{k}.bin")
         subprocess.run(
