@@ -15,6 +15,7 @@ Example
 
 from __future__ import annotations
 
+import importlib.util
 import operator
 import platform
 import uuid
@@ -25,19 +26,16 @@ import numpy.typing as npt
 
 import pendulum_chain as _pc
 
-try:
-    import distributed
-except ImportError as error:  # pragma: no cover - the extra is missing
-    raise ImportError(
-        "pendulum_chain.dask needs the distributed package: "
-        'pip install "pendulum-chain[dask]"'
-    ) from error
+if importlib.util.find_spec("distributed") is None:  # the extra is missing
+    raise ImportError('pendulum_chain.dask needs the distributed package: '
+                      'pip install "pendulum-chain[dask]"')
+import distributed  # noqa: E402
 
 __all__ = ["BuildReport", "ClusterBitsError", "ClusterError", "build_report",
            "chain4_rollout_many"]
 
 _MODULE = "chain4_rollout_many"
-Mode = Optional[Literal["state", "acceleration"]]
+_Mode = Optional[Literal["state", "acceleration"]]
 # How often the caller looks at Ctrl-C and the cancel token while it waits.
 _POLL_SECONDS = 0.02
 
@@ -88,7 +86,7 @@ def _cluster_bits(workers: Sequence[str], mine: BuildReport, sent: bool) -> Clus
 
 
 def _rollout_chunk(expected: BuildReport, states: np.ndarray, torques: np.ndarray,
-                   params: tuple[Any, ...], mode: Mode,
+                   params: tuple[Any, ...], mode: _Mode,
                    threads: Optional[int]) -> np.ndarray:
     # Runs on a worker: a worker that joined after the check, or changed,
     # refuses rather than mixing its bits in.
@@ -163,7 +161,7 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
                         torques: npt.ArrayLike, T: npt.ArrayLike, masses: npt.ArrayLike,
                         lengths: npt.ArrayLike, inertias: npt.ArrayLike, g: npt.ArrayLike,
                         damping: npt.ArrayLike, dt: npt.ArrayLike, *,
-                        mode: Mode = None, out: Optional[np.ndarray] = None,
+                        mode: _Mode = None, out: Optional[np.ndarray] = None,
                         chunks: Union[int, Sequence[int], None] = None,
                         retries: int = 3, threads: Optional[int] = None,
                         cancel: Optional[_pc.Cancel] = None) -> np.ndarray:
@@ -247,7 +245,7 @@ def chain4_rollout_many(client: "distributed.Client", states: npt.ArrayLike,
                             mode=mode, cancel=cancel)
     block = _pc.chain4_rollout_many(np.zeros((0, 8)), np.zeros((0, 4)), *params, mode=mode,
                                     threads=threads).shape[1]
-    block_mode: Mode = "acceleration" if block == 4 else "state"
+    block_mode: _Mode = "acceleration" if block == 4 else "state"
     if out is not None:
         _pc.chain4_rollout_many(states, torques, 0.0, four, four, four, 0.0, four, 1.0,
                                 mode=block_mode, out=out)
