@@ -174,17 +174,22 @@ def test_chunk_on_a_worker_of_other_bits_refuses() -> None:
     ({"masses": np.zeros(3)}, "chain4_rollout_many:tooFewElements"),
     ({"states": np.zeros((N, 8), dtype=complex)}, "chain4_rollout_many:complex"),
     ({"states": np.zeros((N, 8), dtype=bool)}, "chain4_rollout_many:notDouble"),
+    ({"mode": "both"}, "chain4_rollout_many:mode"),
+    ({"out": np.zeros((N, 4))}, "chain4_rollout_many:outShape"),
+    ({"out": np.zeros((N, 12), dtype=np.float32)}, "chain4_rollout_many:outType"),
+    ({"cancel": object()}, "chain4_rollout_many:cancelToken"),
 ])
 def test_bad_call_refused_before_anything_is_sent(client: Any, change: dict[str, Any],
                                                    identifier: str) -> None:
     x, u = batch(N)
-    args: dict[str, Any] = {"client": client, "states": x, "torques": u, "masses": PARAMS[0],
-                            "chunks": None, "retries": 3}
-    args.update(change)
+    args: dict[str, Any] = {"client": client, "states": x, "torques": u, "masses": PARAMS[0]}
+    keywords: dict[str, Any] = {"chunks": None, "retries": 3, "mode": None, "out": None,
+                                "cancel": None}
+    for key, value in change.items():
+        (keywords if key in keywords else args)[key] = value
     with pytest.raises(pendulum_chain.ChainError) as raised:
         pcd.chain4_rollout_many(args["client"], args["states"], args["torques"], 0.05,
-                                args["masses"], *PARAMS[1:], 0.01, chunks=args["chunks"],
-                                retries=args["retries"])
+                                args["masses"], *PARAMS[1:], 0.01, **keywords)
     assert raised.value.identifier == identifier
     assert not client.who_has()
 
