@@ -46,18 +46,9 @@ struct LinearizeCall {
 
   static bool check(const contract::Call& call, Checked* c) {
     int samples = 0;
-    if (!(call.checkCounts(3, kThreads) && call.requireReal(kStates) &&
-          call.columns(kStates, &samples, kMaxLinearizeSamples,
-                       "one per sample; the loops count them in a 32-bit int"))) {
+    if (!(call.checkCounts(3, kThreads) &&
+          readSampleCount(call, kStates, kMaxLinearizeSamples, &samples))) {
       return false;
-    }
-    if (samples == 0) {
-      char text[200];
-      call.shapeText(kStates, text, sizeof text);
-      return call.fail("noSamples",
-                       "Input %d (states) must have at least one column, one per sample; got "
-                       "a %s array.",
-                       call.position(kStates), text);
     }
     if (!(call.realPerColumn(kStates, 8, kStates, &c->states) &&
           call.realPerColumn(kTorques, 4, kStates, &c->torques) &&
@@ -76,8 +67,7 @@ struct LinearizeCall {
     c->ranges = rangeCount(c->path, c->plan.samples, kLinearizeEvaluations, c->threads);
     // What the call adds: its three outputs (and the host's copies of them)
     // and the stacks of the threads it starts; the inputs are held already.
-    c->plan.workingSet.scratchBytes =
-        common::bytesTimes(static_cast<size_t>(c->ranges - 1), kRolloutThreadStackBytes);
+    c->plan.workingSet.scratchBytes = threadStackBytes(c->ranges);
     return call.workingSetFits(c->plan.workingSet,
                                "The call for N = %d samples (the columns of input %d, %s) on %d "
                                "threads, with its %d x 52 output values,",

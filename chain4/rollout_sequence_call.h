@@ -87,18 +87,9 @@ struct RolloutSequenceCall {
 
   static bool check(const contract::Call& call, Checked* c) {
     int samples = 0, intervals = 0;
-    if (!(call.checkCounts(2, kThreads) && call.requireReal(kStates) &&
-          call.columns(kStates, &samples, kMaxSequenceSamples,
-                       "one per sample; the loops count them in a 32-bit int"))) {
+    if (!(call.checkCounts(2, kThreads) &&
+          readSampleCount(call, kStates, kMaxSequenceSamples, &samples))) {
       return false;
-    }
-    if (samples == 0) {
-      char text[200];
-      call.shapeText(kStates, text, sizeof text);
-      return call.fail("noSamples",
-                       "Input %d (states) must have at least one column, one per sample; got "
-                       "a %s array.",
-                       call.position(kStates), text);
     }
     if (!(call.realPerColumn(kStates, 8, kStates, &c->states) && call.requireReal(kTorques) &&
           torqueIntervals(call, samples, &intervals) &&
@@ -123,8 +114,7 @@ struct RolloutSequenceCall {
                            sequenceUnitsPerSample(c->plan.intervals, c->plan.nsteps), c->threads);
     // What the call adds: its outputs (and the host's copies of them) and
     // the stacks of the threads it starts; the inputs are held already.
-    c->plan.workingSet.scratchBytes =
-        common::bytesTimes(static_cast<size_t>(c->ranges - 1), kRolloutThreadStackBytes);
+    c->plan.workingSet.scratchBytes = threadStackBytes(c->ranges);
     if (!call.workingSetFits(c->plan.workingSet,
                              "The call for N = %d samples (the columns of input %d, %s) of H = "
                              "%d intervals on %d threads, with its %zu output values,",

@@ -42,6 +42,30 @@ inline bool readThreadCount(const contract::Call& call, int slot, int* threads) 
   return true;
 }
 
+// The samples of a batch that needs at least one: the columns of the real
+// double input at `slot`, from 1 to maxSamples; none fails noSamples.
+inline bool readSampleCount(const contract::Call& call, int slot, size_t maxSamples,
+                            int* samples) {
+  if (!(call.requireReal(slot) &&
+        call.columns(slot, samples, maxSamples,
+                     "one per sample; the loops count them in a 32-bit int"))) {
+    return false;
+  }
+  if (*samples > 0) return true;
+  char text[200];
+  call.shapeText(slot, text, sizeof text);
+  return call.fail("noSamples",
+                   "Input %d (%s) must have at least one column, one per sample; got a %s "
+                   "array.",
+                   call.position(slot), call.names[slot], text);
+}
+
+// What a threaded call adds to its working set besides its outputs: the
+// stacks of the threads it starts (all its ranges but the calling thread's).
+inline size_t threadStackBytes(int ranges) {
+  return common::bytesTimes(static_cast<size_t>(ranges - 1), kRolloutThreadStackBytes);
+}
+
 struct RolloutThreadsCall {
   static constexpr const char* kModule = "chain4_rollout_threads";
   enum Slot {
@@ -84,8 +108,7 @@ struct RolloutThreadsCall {
     c->ranges = rolloutRangeCount(c->path, c->plan.samples, c->plan.nsteps, c->threads);
     // What the call adds: its output (and the host's copy of it) and the
     // stacks of the threads it starts; the inputs are held already.
-    c->plan.workingSet.scratchBytes =
-        common::bytesTimes(static_cast<size_t>(c->ranges - 1), kRolloutThreadStackBytes);
+    c->plan.workingSet.scratchBytes = threadStackBytes(c->ranges);
     if (!call.workingSetFits(c->plan.workingSet,
                              "The call for N = %d samples (the columns of input %d, %s) on %d "
                              "threads, with its %d output values,",

@@ -189,6 +189,46 @@ def test_a_working_set_beyond_memory_is_a_memory_error() -> None:
         pytest.skip("this machine has the memory for the call")
 
 
+# chain2_rollout's limits are on when the limits have a row and the gains a
+# column, as MATLAB sees them (the last extent is the rows).
+@pytest.mark.parametrize(
+    "limits, gains, mentions",
+    [
+        (np.empty((0, 4)), None, "limits L1..L4, on since input 10 has a row"),
+        (None, np.empty((4, 0)), "gains K1..K4, on since"),
+        (np.array([[1.0], [2.0]]), None, "1x2"),
+    ],
+    ids=["4x0 limits, gains on", "0x4 gains, limits on", "1x2 limits"],
+)
+def test_limits_turned_on_must_hold_four_values(limits: Any, gains: Any, mentions: str) -> None:
+    from conftest import chain2_rollout_args
+    args = chain2_rollout_args()
+    if limits is not None:
+        args[9] = limits
+    if gains is not None:
+        args[10] = gains
+    expect_error(ValueError, "chain2_rollout:tooFewElements", mentions,
+                 lambda: pc.chain2_rollout(*args))
+
+
+@pytest.mark.parametrize(
+    "K, change, mentions",
+    [
+        (0, lambda a: a.__setitem__(1, [0.1, 0.45]), "yd0"),
+        (2, lambda a: a.__setitem__(3, [2.3, -1.7]), "gd"),
+        (6, lambda a: a.__setitem__(7, [[1.7, -0.9]]), "at least 3"),
+    ],
+    ids=["two yd0 values, K = 0", "two goal velocities, K = 2", "two amplitudes"],
+)
+def test_attractor_inputs_read_per_dimension_need_d_values(K: float,
+                                                           change: Callable[[Args], None],
+                                                           mentions: str) -> None:
+    args = attractor_args(K)
+    change(args)
+    expect_error(ValueError, "attractor_rollout:tooFewElements", mentions,
+                 lambda: pc.attractor_rollout(*args))
+
+
 @pytest.mark.parametrize("threads", [0, -1, 1025, 2.5, np.nan])
 def test_thread_counts_outside_the_range_are_refused(threads: float) -> None:
     for name, call in [

@@ -225,4 +225,53 @@ TEST(TooLarge, WorkingSetCountsInputsOutputsAndScratchToTheByte) {
   }
 }
 
+// chain4_rollout_sequence on N samples through H intervals of
+// round(T / dt) sub-steps, and chain4_linearize on N samples, each with a
+// thread count.
+std::vector<Array> sequence(size_t samples, size_t intervals, double T, double dt, int threads) {
+  std::vector<Array> in;
+  in.push_back(realMatrix(8, samples, std::vector<double>(8 * samples, 0.25)));
+  in.push_back(numericArray({4, intervals, samples}));
+  in.push_back(scalar(T));
+  // masses, lengths, inertias, g, damping
+  std::vector<Array> parameters = validCall("chain4_linearize");
+  for (int k = 2; k < 7; ++k) in.push_back(std::move(parameters[k]));
+  in.push_back(scalar(dt));
+  in.push_back(scalar(threads));
+  return in;
+}
+
+std::vector<Array> linearized(size_t samples) {
+  std::vector<Array> in = validCall("chain4_linearize");
+  in[0] = realMatrix(8, samples, std::vector<double>(8 * samples, 0.25));
+  in[1] = realMatrix(4, samples);
+  in[7] = scalar(1);
+  return in;
+}
+
+// The same to the byte for the sequence (8N state and 4HN torque values
+// in, 8HN out, 4HN more with the accelerations, and 512 KiB a thread
+// started) and the linearization (12N values in, 52N out).
+TEST(TooLarge, SequenceAndLinearizationCountOutputsAndThreadStacks) {
+  const MexModule seq("chain4_rollout_sequence", SMALL_MACHINE_DIR);
+  const MexModule lin("chain4_linearize", SMALL_MACHINE_DIR);
+  const auto fits = [](const MexModule& m, int nlhs, std::vector<Array> in) {
+    const CallResult r = m.call(nlhs, in);
+    EXPECT_FALSE(r.raised) << r.errorId << ": " << r.errorMessage;
+  };
+  fits(seq, 1, sequence(1024, 10, 0.006, 0.001, 2));  // 2^20 bytes; one thread's worth of work
+  fits(lin, 3, linearized(2048));
+  expectHostFailuresRaise(
+      seq, [] { return sequence(1024, 10, 0.01, 0.001, 1); },
+      {{"with the accelerations", hostAsIs(), 2, "chain4_rollout_sequence:tooLarge",
+        "needs 1376256 bytes; this machine has 1048576 bytes"}});
+  expectHostFailuresRaise(
+      seq, [] { return sequence(1024, 10, 0.1, 0.001, 2); },
+      {{"on 2 threads", hostAsIs(), 1, "chain4_rollout_sequence:tooLarge",
+        "needs 1572864 bytes; this machine has 1048576 bytes"}});
+  expectHostFailuresRaise(lin, [] { return linearized(2049); },
+                          {{"one sample more", hostAsIs(), 1, "chain4_linearize:tooLarge",
+                            "needs 1049088 bytes; this machine has 1048576 bytes"}});
+}
+
 }  // namespace

@@ -419,13 +419,19 @@ void threadCount(Rng& r, Call& c) {
     mxGetPr(c.inputs.back().get())[0] = r.range(1, 9);
 }
 
+// At least one sample: few mostly, now and then enough for the lane groups
+// and their remainders.
+size_t someSamples(Rng& r) {
+  return r.chance(0.8) ? 1 + r.below(6)
+                       : r.pick(std::vector<size_t>{7, 8, 9, 12, 15, 16, 17, 31});
+}
+
 // Samples as for the batch, through 1 to 6 intervals (torques 4 x H x N).
 Call chain4RolloutSequence(Rng& r) {
   const Mix mix = callMix(r);
   Call c;
   c.nlhs = r.range(0, 2);
-  const size_t n = r.chance(0.8) ? 1 + r.below(6)
-                                 : r.pick(std::vector<size_t>{7, 8, 9, 12, 15, 16, 17, 31});
+  const size_t n = someSamples(r);
   const size_t H = 1 + r.below(6);
   c.inputs.push_back(matrixInput(r, mix, 8, n, -4.0, 4.0));
   Array torques = numericArray({4, H, n});
@@ -445,8 +451,7 @@ Call chain4Linearize(Rng& r) {
   const Mix mix = callMix(r);
   Call c;
   c.nlhs = r.range(0, 3);
-  const size_t n = r.chance(0.8) ? 1 + r.below(6)
-                                 : r.pick(std::vector<size_t>{7, 8, 9, 12, 15, 16, 17, 31});
+  const size_t n = someSamples(r);
   c.inputs.push_back(matrixInput(r, mix, 8, n, -4.0, 4.0));
   c.inputs.push_back(matrixInput(r, mix, 4, n, -20.0, 20.0));
   chainParameters(r, mix, 4, c.inputs);
