@@ -20,7 +20,11 @@
 #     sub-steps, against 50 chain4_rollout_many calls and against one over
 #     the 2 500 sub-steps; chain4_linearize at N = 10 000 against its 25
 #     evaluations as chain4_rollout_many calls (one thread each, then the
-#     modules on the CPUs).
+#     modules on the CPUs);
+#   - the Python package: the small call against the empty binding and the
+#     Octave module, N = 10^4 x 100 against the Octave module, threads=4
+#     against one call at N = 10^5 x 100 (bench/python/bench_python.py,
+#     in the venv scripts/test_python.sh makes).
 # A peer that is not there (no MuJoCo, no Octave) is skipped with a line
 # saying so.  The run first prints the commit, the CPU model, the lane path
 # chain4_rollout_many takes on it and the library's sine/cosine variant.
@@ -121,6 +125,22 @@ else
   octave-cli --norc --no-history --no-window-system --eval "
     addpath('$build/octave'); addpath('$repo_root/bench/octave');
     bench_sequence_linearize($rounds)" </dev/null >>"$rows"
+fi
+
+# The Python package (the venv scripts/test_python.sh makes) against the
+# empty binding and the Octave module, and threads=4 against one call.
+python_section="Python: chain4_rollout_many against the empty binding, the Octave module and threads"
+venv_python=$repo_root/build/python-venv/bin/python
+if ! "$venv_python" -c 'import pendulum_chain' 2>/dev/null; then
+  echo "@note|$python_section|skipped: no pendulum_chain in build/python-venv (scripts/test_python.sh makes it)" >>"$rows"
+else
+  echo "the Python benchmarks ..." >&2
+  octave_args=()
+  if command -v octave-cli >/dev/null && [ -f "$build/octave/chain4_rollout_many.mex" ]; then
+    octave_args=(--octave "$(command -v octave-cli)" --modules "$build/octave")
+  fi
+  (cd "$repo_root/bench/python" &&
+    "$venv_python" bench_python.py --rounds "$rounds" "${octave_args[@]}") >>"$rows"
 fi
 
 # A row's reading as printed: the ratio in words, without the project's

@@ -18,33 +18,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "test_octave_hosts.sh: needs root (debootstrap, chroot)"; exit 1; }
 ensure_packages debootstrap
+source "$repo_root/scripts/chroot_common.sh"
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(trixie sid)
-cache=${CHAIN_CHROOT_CACHE:-/var/cache/pendulum-chain-chroots}
-mirror=${CHAIN_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-mkdir -p "$cache"
-
-# bootstrap SUITE: the cached minbase tarball of SUITE, made if missing.
-bootstrap() {
-  local suite=$1 tarball=$cache/$1-minbase.tar.gz dir
-  [ -s "$tarball" ] && return 0
-  dir=$(mktemp -d "$cache/bootstrap-$suite.XXXXXX")
-  chmod 755 "$dir"
-  echo "[$suite] bootstrapping from $mirror ..."
-  if ! debootstrap --variant=minbase "$suite" "$dir" "$mirror" >"$dir.log" 2>&1; then
-    tail -n 20 "$dir.log"
-    echo "[$suite] FAILED: debootstrap of $suite from $mirror (log: $dir.log)"
-    rm -rf "$dir"
-    return 1
-  fi
-  if ! tar -C "$dir" --numeric-owner -czf "$tarball.tmp" .; then
-    echo "[$suite] FAILED: cannot write $tarball"
-    rm -rf "$dir" "$dir.log" "$tarball.tmp"
-    return 1
-  fi
-  mv "$tarball.tmp" "$tarball"
-  rm -rf "$dir" "$dir.log"
-}
 
 # The tests inside one system, as the unprivileged user: the demo and its
 # pictures, Ctrl-C, build_chain_modules with the flag, fused and bit checks,
@@ -77,37 +53,13 @@ run_suite() {
   # Run in a subshell of its own: this trap fires on every way out of it.
   # shellcheck disable=SC2064
   trap "undo_mounts '$root'; rm -rf --one-file-system '$root'" EXIT
-  tar -C "$root" --numeric-owner -xzf "$cache/$suite-minbase.tar.gz"
-  chmod 755 "$root"   # mktemp's 700 would shut out every user but root
-  mount -t proc proc "$root/proc"
-  mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
-  mount -t sysfs sysfs "$root/sys"
-  mount -t tmpfs tmpfs "$root/tmp"
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
-  # The archive may be a frozen snapshot whose Release files have expired.
-  echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/80chain-snapshot"
-  # Downloaded packages kept between runs, one folder per suite.
-  mkdir -p "$cache/$suite-archives/partial"
-  mount --bind "$cache/$suite-archives" "$root/var/cache/apt/archives"
-  chroot "$root" useradd --create-home --shell /bin/bash chain-user
-  mkdir "$root/home/chain-user/pendulum-chain"
-  git -C "$repo_root" ls-files -z |
-    tar -C "$repo_root" --null -T - -cf - | tar -C "$root/home/chain-user/pendulum-chain" -xf -
-  chroot "$root" chown -R chain-user:chain-user /home/chain-user/pendulum-chain
+  unpack_system "$suite" "$root"
   # Root installs the user set as scripts/common.sh names it for this release.
   chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root bash -c \
     'set -e; apt-get update -qq; source /home/chain-user/pendulum-chain/scripts/common.sh;
      echo "user set: ${user_packages[*]}"; ensure_packages "${user_packages[@]}" >/dev/null'
   chroot --userspec=chain-user:chain-user "$root" env -i HOME=/home/chain-user USER=chain-user \
     PATH=/usr/bin:/bin LANG=C.UTF-8 CHAIN_JOBS="$jobs" bash -c "$inside_as_user"
-}
-
-undo_mounts() {
-  local root=$1 m
-  # Deepest first.
-  for m in $(awk -v r="$root" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | sort -r); do
-    umount -l "$m" 2>/dev/null || true
-  done
 }
 
 failed=()

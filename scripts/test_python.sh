@@ -31,7 +31,8 @@ if grep -E '^ *FLAGS =' "$ninja_file" | grep -v -e '-O2 -ffp-contract=off'; then
 fi
 
 rm -rf "$test_venv"
-make_venv "$test_venv" "numpy>=1.23" "pytest>=7" "hypothesis>=6" "mypy>=1.8"
+make_venv "$test_venv" "numpy>=1.23" "pytest>=7" "hypothesis>=6" "mypy>=1.8" \
+  "distributed>=2023.1"
 "$test_venv/bin/python" -m pip install -q --disable-pip-version-check --no-deps \
   "$wheels"/pendulum_chain-*.whl
 
