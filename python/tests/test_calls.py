@@ -214,3 +214,59 @@ def test_chain4_linearize_indexes_a_and_b_by_output_then_input(threads: int) -> 
                            / (2 * step), rtol=1e-4, atol=1e-4)
     one = pc.chain4_linearize(*(args + [1]))
     assert all(same_bits(x, y) for x, y in zip((qdd, A, B), one))
+
+
+def odd_batch(samples: int) -> tuple[Any, Any]:
+    """A batch off the lane width with a NaN, an infinite and a huge sample."""
+    from conftest import batch
+    states, torques = batch(samples, seed=5)
+    states[3, 2] = np.nan
+    states[7, 5] = np.inf
+    torques[11, 1] = -np.inf
+    states[12, 0] = 1e200
+    return states, torques
+
+
+@pytest.mark.parametrize("threads", [1, 4])
+def test_a_sequence_of_one_torque_is_one_long_rollout_to_the_bit(threads: int) -> None:
+    from conftest import chain4_params
+    states, torques = odd_batch(19)
+    params = chain4_params()
+    held = np.repeat(torques[:, None, :], 4, axis=1)
+    call: List[Any] = [states, held, 0.05, *params, 0.01, threads]
+    trajectory, accelerations = pc.chain4_rollout_sequence(*call)
+    # H = 1 is one batch rollout; interval h is one of h * 5 sub-steps.
+    for h in range(4):
+        long = pc.chain4_rollout_many(*([states, torques, 0.05 * (h + 1)] + params + [0.01]),
+                                      mode="state")
+        assert same_bits(trajectory[:, h], long[:, :8]), h
+    last = pc.chain4_rollout_many(*([states, torques, 0.2] + params + [0.01]),
+                                  mode="acceleration")
+    assert same_bits(accelerations[:, 3], last)
+
+
+@pytest.mark.parametrize("threads", [1, 3])
+def test_each_derivative_is_two_batch_evaluations_to_the_bit(threads: int) -> None:
+    from conftest import chain4_params
+    states, torques = odd_batch(13)
+    params = chain4_params()
+    qdd, A, B = pc.chain4_linearize(*([states, torques] + params + [threads]))
+
+    def f(w: Any) -> Any:
+        call: List[Any] = [np.ascontiguousarray(w[:, :8]), np.ascontiguousarray(w[:, 8:]), 1.0,
+                           *params, 1.0]
+        with np.errstate(invalid="ignore"):
+            return pc.chain4_rollout_many(*call, mode="acceleration")
+
+    assert same_bits(qdd, f(np.hstack([states, torques])))
+    # Component k to 1e-05 + x, then less 2e-05, then 1e-05 back, never reset.
+    w = np.hstack([states, torques])
+    for k in range(12):
+        w[:, k] = 1e-05 + w[:, k]
+        plus = f(w)
+        w[:, k] = w[:, k] - 2e-05
+        minus = f(w)
+        w[:, k] = 1e-05 + w[:, k]
+        got = A[:, :, k] if k < 8 else B[:, :, k - 8]
+        with np.errstate(invalid="ignore"):
+            assert same_bits(got, (plus - minus) / 2e-05), k
