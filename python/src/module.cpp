@@ -45,6 +45,8 @@ chain4::LanePath gPath = chain4::LanePath::scalar;
 PyObject* gSincosBuild = nullptr;
 // The limits and gains left out: a 0 x 0 array, which turns the limits off.
 PyObject* gNoLimits = nullptr;
+// float64's descriptor, looked up once for every output.
+PyArray_Descr* gFloat64 = nullptr;
 
 [[noreturn]] void pending() { throw nb::python_error(); }
 
@@ -90,7 +92,9 @@ const CancelFlag* cancelOf(const char* module, nb::handle cancel) {
 // A new C-ordered float64 array; rows x cols is its MATLAB twin, for the
 // message when there is no memory for it.
 nb::object newArray(const char* module, int ndim, const npy_intp* dims, size_t rows, size_t cols) {
-  PyObject* array = PyArray_EMPTY(ndim, const_cast<npy_intp*>(dims), NPY_DOUBLE, 0);
+  Py_INCREF(gFloat64);  // the array takes this reference
+  PyObject* array = PyArray_NewFromDescr(&PyArray_Type, gFloat64, ndim,
+                                         const_cast<npy_intp*>(dims), nullptr, nullptr, 0, nullptr);
   if (array == nullptr) {
     if (PyErr_ExceptionMatches(PyExc_MemoryError)) {
       PyErr_Clear();
@@ -472,6 +476,8 @@ NB_MODULE(_native, m) {
   __builtin_cpu_init();
   exact_sincos::chosenVariant();
   gPath = chain4::fastestLanePath();
+  gFloat64 = PyArray_DescrFromType(NPY_DOUBLE);
+  if (gFloat64 == nullptr) throw nb::python_error();
   const npy_intp none[2] = {0, 0};
   gNoLimits = PyArray_ZEROS(2, const_cast<npy_intp*>(none), NPY_DOUBLE, 0);
   if (gNoLimits == nullptr) throw nb::python_error();
