@@ -7,8 +7,10 @@ Prints @row and @note lines (bench.sh's table format) for, in interleaved
 rounds (round r runs every contender once, the order rotated):
   - the small call, chain4_rollout_many with N = 1 and one sub-step,
     against the empty binding given the same arguments
-    (pendulum_chain._native._empty_chain4_rollout_many) and the Octave
-    module's small call;
+    (pendulum_chain._native._empty_chain4_rollout_many, which reads
+    nothing), beside it the binding that only views the nine inputs as the
+    call does (_viewed_chain4_rollout_many), and the Octave module's small
+    call;
   - N = 10^4, 100 sub-steps, against the Octave module, both on one CPU;
   - threads=4 against one call at N = 10^5, 100 sub-steps, and the Octave
     module chain4_rollout_threads with 4 threads against its one thread.
@@ -185,7 +187,8 @@ def small(octave: Optional[Octave], count: int) -> None:
     x, u = batch(1)
     k = 20000
     timers = [loop(pendulum_chain.chain4_rollout_many, k, x, u, 0.01, 0.01),
-              loop(_native._empty_chain4_rollout_many, k, x, u, 0.01, 0.01)]
+              loop(_native._empty_chain4_rollout_many, k, x, u, 0.01, 0.01),
+              loop(_native._viewed_chain4_rollout_many, k, x, u, 0.01, 0.01)]
     ko = 5000
     if octave is not None:
         octave.load("one", x, u)
@@ -199,10 +202,14 @@ def small(octave: Optional[Octave], count: int) -> None:
     python_over_empty = 1 / empty
     print(f"@note|{section}|the Python call is {python_over_empty:.2f}x the empty binding "
           f"({verdict(python_over_empty, 1.5, True)})")
+    viewed = row(section, "viewing binding", "_native._viewed_chain4_rollout_many, same arguments",
+                 "us per call", per, t[2], t[0], "")
+    print(f"@note|{section}|the Python call is {1 / viewed:.2f}x the binding that only views its "
+          f"inputs (no target: what is left is the checks, the output and the rollout)")
     if octave is None:
         print(f"@note|{section}|the Octave module: skipped (no octave-cli or no .mex build)")
         return
-    scaled = [a * k / ko for a in t[2]]  # Octave ran ko calls a round
+    scaled = [a * k / ko for a in t[3]]  # Octave ran ko calls a round
     ratio = row(section, "octave", "chain4_rollout_many.mex in octave-cli", "us per call", per,
                 scaled, t[0], "")
     print(f"@note|{section}|the Python call is {1 / ratio:.2f}x the Octave module's "

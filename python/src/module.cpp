@@ -511,6 +511,24 @@ NB_MODULE(_native, m) {
       "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
       "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
       "cancel"_a.none() = nb::none());
+  // The same that also views the nine inputs as the call does, for the
+  // benchmarks: what any binding reading NumPy arrays pays, nothing checked,
+  // nothing made.
+  m.def(
+      "_viewed_chain4_rollout_many",
+      [](nb::handle states, nb::handle torques, nb::handle T, nb::handle masses,
+         nb::handle lengths, nb::handle inertias, nb::handle g, nb::handle damping, nb::handle dt,
+         nb::handle, nb::handle, nb::handle, nb::handle) {
+        PyObject* const args[] = {states.ptr(),  torques.ptr(),  T.ptr(), masses.ptr(),
+                                  lengths.ptr(), inertias.ptr(), g.ptr(), damping.ptr(),
+                                  dt.ptr()};
+        Inputs in;
+        if (!pyhost::viewInputs(9, args, &in)) pending();
+      },
+      "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(), "lengths"_a.none(),
+      "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
+      "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
+      "cancel"_a.none() = nb::none());
   m.def("chain4_rollout_threads", &chain4RolloutThreads, "states"_a.none(), "torques"_a.none(),
         "T"_a.none(), "masses"_a.none(), "lengths"_a.none(), "inertias"_a.none(), "g"_a.none(),
         "damping"_a.none(), "dt"_a.none(), "threads"_a.none() = nb::none(), nb::kw_only(),
