@@ -22,9 +22,10 @@
 #     evaluations as chain4_rollout_many calls (one thread each, then the
 #     modules on the CPUs);
 #   - the Python package: the small call against the empty binding and the
-#     Octave module, N = 10^4 x 100 against the Octave module, threads=4
-#     against one call at N = 10^5 x 100 (bench/python/bench_python.py,
-#     in the venv scripts/test_python.sh makes).
+#     Octave module, N = 10^4 x 100 against the Octave module (both on one
+#     CPU), threads=4 against one call at N = 10^5 x 100 beside the Octave
+#     module's 4 threads against its one (bench/python/bench_python.py, in
+#     the venv scripts/test_python.sh makes).
 # A peer that is not there (no MuJoCo, no Octave) is skipped with a line
 # saying so.  The run first prints the commit, the CPU model, the lane path
 # chain4_rollout_many takes on it and the library's sine/cosine variant.

@@ -6,6 +6,8 @@ function octave_peer(folder)
 %     load NAME N FILE   8 x N states, then 4 x N torques, little-endian
 %                        doubles in FILE, kept as batch NAME
 %     run NAME K T DT    K calls of chain4_rollout_many on batch NAME
+%     threads NAME K T DT THREADS
+%                        K calls of chain4_rollout_threads on batch NAME
 %     quit
 %   The parameters are bench_python.py's.
 m = [4 3 2 1]; l = [2 2 2 2]; I = [1 2 3 4]; g = 10; d = [1 2 3 4];
@@ -13,8 +15,9 @@ X = struct(); U = struct();
 % Not stdin: Octave reads a pipe a full buffer at a time.
 for turn = 1:intmax('int32')
   command = fullfile(folder, sprintf('cmd-%d', turn));
+  % Seldom: a look takes from the time of a Python call on the same CPU.
   while ~exist(command, 'file')
-    pause(0.002);
+    pause(0.01);
   end
   f = fopen(command, 'r');
   line = fgetl(f);
@@ -36,6 +39,13 @@ for turn = 1:intmax('int32')
       K = str2double(word{3}); T = str2double(word{4}); dt = str2double(word{5});
       t0 = tic;
       for k = 1:K, o = chain4_rollout_many(x, u, T, m, l, I, g, d, dt); end
+      e = toc(t0);
+    case 'threads'
+      x = X.(word{2}); u = U.(word{2});
+      K = str2double(word{3}); T = str2double(word{4}); dt = str2double(word{5});
+      threads = str2double(word{6});
+      t0 = tic;
+      for k = 1:K, o = chain4_rollout_threads(x, u, T, m, l, I, g, d, dt, threads); end
       e = toc(t0);
   end
   answer = fullfile(folder, sprintf('ans-%d', turn));

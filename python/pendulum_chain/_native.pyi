@@ -140,6 +140,22 @@ def _empty_chain4_rollout_many(
     threads: Optional[int] = None,
     cancel: Optional[Cancel] = None,
 ) -> None: ...
+def _viewed_chain4_rollout_many(
+    states: numpy.typing.ArrayLike,
+    torques: numpy.typing.ArrayLike,
+    T: numpy.typing.ArrayLike,
+    masses: numpy.typing.ArrayLike,
+    lengths: numpy.typing.ArrayLike,
+    inertias: numpy.typing.ArrayLike,
+    g: numpy.typing.ArrayLike,
+    damping: numpy.typing.ArrayLike,
+    dt: numpy.typing.ArrayLike,
+    *,
+    mode: _Mode = None,
+    out: Optional[_Array] = None,
+    threads: Optional[int] = None,
+    cancel: Optional[Cancel] = None,
+) -> None: ...
 def _sincos_facts() -> Tuple[str, Tuple[int, int]]: ...
 def _bind(
     make_error: Callable[[str, str], BaseException],

@@ -45,6 +45,8 @@ chain4::LanePath gPath = chain4::LanePath::scalar;
 PyObject* gSincosBuild = nullptr;
 // The limits and gains left out: a 0 x 0 array, which turns the limits off.
 PyObject* gNoLimits = nullptr;
+// float64's descriptor, looked up once for every output.
+PyArray_Descr* gFloat64 = nullptr;
 
 [[noreturn]] void pending() { throw nb::python_error(); }
 
@@ -90,7 +92,9 @@ const CancelFlag* cancelOf(const char* module, nb::handle cancel) {
 // A new C-ordered float64 array; rows x cols is its MATLAB twin, for the
 // message when there is no memory for it.
 nb::object newArray(const char* module, int ndim, const npy_intp* dims, size_t rows, size_t cols) {
-  PyObject* array = PyArray_EMPTY(ndim, const_cast<npy_intp*>(dims), NPY_DOUBLE, 0);
+  Py_INCREF(gFloat64);  // the array takes this reference
+  PyObject* array = PyArray_NewFromDescr(&PyArray_Type, gFloat64, ndim,
+                                         const_cast<npy_intp*>(dims), nullptr, nullptr, 0, nullptr);
   if (array == nullptr) {
     if (PyErr_ExceptionMatches(PyExc_MemoryError)) {
       PyErr_Clear();
@@ -472,6 +476,8 @@ NB_MODULE(_native, m) {
   __builtin_cpu_init();
   exact_sincos::chosenVariant();
   gPath = chain4::fastestLanePath();
+  gFloat64 = PyArray_DescrFromType(NPY_DOUBLE);
+  if (gFloat64 == nullptr) throw nb::python_error();
   const npy_intp none[2] = {0, 0};
   gNoLimits = PyArray_ZEROS(2, const_cast<npy_intp*>(none), NPY_DOUBLE, 0);
   if (gNoLimits == nullptr) throw nb::python_error();
@@ -501,6 +507,24 @@ NB_MODULE(_native, m) {
       "_empty_chain4_rollout_many",
       [](nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle,
          nb::handle, nb::handle, nb::handle, nb::handle, nb::handle, nb::handle) {},
+      "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(), "lengths"_a.none(),
+      "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
+      "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),
+      "cancel"_a.none() = nb::none());
+  // The same that also views the nine inputs as the call does, for the
+  // benchmarks: what any binding reading NumPy arrays pays, nothing checked,
+  // nothing made.
+  m.def(
+      "_viewed_chain4_rollout_many",
+      [](nb::handle states, nb::handle torques, nb::handle T, nb::handle masses,
+         nb::handle lengths, nb::handle inertias, nb::handle g, nb::handle damping, nb::handle dt,
+         nb::handle, nb::handle, nb::handle, nb::handle) {
+        PyObject* const args[] = {states.ptr(),  torques.ptr(),  T.ptr(), masses.ptr(),
+                                  lengths.ptr(), inertias.ptr(), g.ptr(), damping.ptr(),
+                                  dt.ptr()};
+        Inputs in;
+        if (!pyhost::viewInputs(9, args, &in)) pending();
+      },
       "states"_a.none(), "torques"_a.none(), "T"_a.none(), "masses"_a.none(), "lengths"_a.none(),
       "inertias"_a.none(), "g"_a.none(), "damping"_a.none(), "dt"_a.none(), nb::kw_only(),
       "mode"_a.none() = nb::none(), "out"_a.none() = nb::none(), "threads"_a.none() = nb::none(),

@@ -101,7 +101,8 @@ bool viewArray(PyArrayObject* array, int k, Inputs* in) {
   PyArray_Descr* descr = PyArray_DESCR(array);
   setClass(&f, descr);
   contract::InputView& v = in->views[k];
-  v = {false, false, false, false, static_cast<size_t>(PyArray_SIZE(array)), nullptr, &f};
+  // Its elements: the extents' product, which setShape formed.
+  v = {false, false, false, false, f.rows * f.columns, nullptr, &f};
   const char kind = descr->kind;
   if (kind == 'c') {
     v.isDouble = true;
