@@ -29,7 +29,7 @@ def long_call(name: str) -> Callable[..., Any]:
         sequence: Args = [many[0], np.zeros((20000, 50, 4)), 20.0] + many[3:]
         return lambda **kw: pc.chain4_rollout_sequence(*sequence, **kw)
     if name == "chain4_linearize":
-        # About 0.7 s on one thread, 250 MB of results.
+        # 0.2 to 0.7 s on one thread, 250 MB of results.
         linearize = rollout_many_args(600000)
         linearize = linearize[:2] + linearize[3:8] + [1]
         return lambda **kw: pc.chain4_linearize(*linearize, **kw)
@@ -44,6 +44,17 @@ def long_call(name: str) -> Callable[..., Any]:
 
 LONG = ["attractor_rollout", "chain2_rollout", "chain4_linearize", "chain4_rollout_many",
         "chain4_rollout_many threads=4", "chain4_rollout_sequence", "chain4_rollout_threads"]
+
+
+def stop_delay(name: str, call: Callable[..., Any], usual: float) -> float:
+    """When to stop the call: `usual` seconds in, or sooner for a call that a
+    fast machine may finish by then (chain4_linearize's length is set by its
+    samples alone, and memory bounds those): a quarter of a plain call."""
+    if name != "chain4_linearize":
+        return usual
+    started = time.monotonic()
+    call()
+    return min(usual, (time.monotonic() - started) / 4)
 
 
 def after(seconds: float, action: Callable[[], None]) -> threading.Timer:
@@ -63,7 +74,7 @@ def test_ctrl_c_stops_a_long_call_at_once(name: str) -> None:
         sent.append(time.monotonic())
         os.kill(os.getpid(), signal.SIGINT)
 
-    timer = after(0.2, interrupt)
+    timer = after(stop_delay(name, call, 0.2), interrupt)
     try:
         with pytest.raises(KeyboardInterrupt) as caught:
             call()
@@ -80,7 +91,7 @@ def test_ctrl_c_stops_a_long_call_at_once(name: str) -> None:
 def test_a_cancel_token_stops_a_long_call(name: str) -> None:
     call = long_call(name)
     token = pc.Cancel()
-    timer = after(0.1, token.set)
+    timer = after(stop_delay(name, call, 0.1), token.set)
     started = time.monotonic()
     try:
         with pytest.raises(pc.Cancelled) as caught:
