@@ -49,12 +49,13 @@ LONG = ["attractor_rollout", "chain2_rollout", "chain4_linearize", "chain4_rollo
 def stop_delay(name: str, call: Callable[..., Any], usual: float) -> float:
     """When to stop the call: `usual` seconds in, or sooner for a call that a
     fast machine may finish by then (chain4_linearize's length is set by its
-    samples alone, and memory bounds those): a quarter of a plain call."""
+    samples alone, and memory bounds those): a tenth of a plain call, whose
+    length varies threefold from call to call here."""
     if name != "chain4_linearize":
         return usual
     started = time.monotonic()
     call()
-    return min(usual, (time.monotonic() - started) / 4)
+    return min(usual, (time.monotonic() - started) / 10)
 
 
 def after(seconds: float, action: Callable[[], None]) -> threading.Timer:
