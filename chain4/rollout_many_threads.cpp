@@ -150,19 +150,19 @@ void waitForThreads(Call& c, CallerPoll& poll, int pollMillis) {
 }  // namespace
 
 bool runRanges(LanePath path, int threads, int samples, long unitsPerSample, RangeWork work,
-               common::InterruptPoll poll, int pollMillis, long minUnits) {
+               common::InterruptPoll poll, int pollMillis, long minUnits, bool callerWaits) {
   // Read here, once, before any other thread runs.
   if (!lanePathRuns(path)) path = LanePath::scalar;
   exact_sincos::chosenVariant();
 
   if (threads > kMaxRolloutThreads) threads = kMaxRolloutThreads;
   if (threads < 1) threads = 1;
-  int* starts = threads > 1 ? static_cast<int*>(malloc(sizeof(int) * (threads + 1))) : nullptr;
+  int* starts = threads > 1 || callerWaits ? static_cast<int*>(malloc(sizeof(int) * (threads + 1))) : nullptr;
   Range* ranges = starts != nullptr ? static_cast<Range*>(malloc(sizeof(Range) * threads)) : nullptr;
   const int count = ranges != nullptr
                         ? chain4::ranges(path, samples, unitsPerSample, threads, starts, minUnits)
                         : 1;
-  if (count == 1) {
+  if (count == 1 && !callerWaits) {
     free(ranges);
     free(starts);
     return work.roll(work.context, 0, samples > 0 ? samples : 0, poll);
@@ -188,7 +188,7 @@ bool runRanges(LanePath path, int threads, int samples, long unitsPerSample, Ran
   pthread_attr_setstacksize(&attributes, kRolloutThreadStackBytes);
   for (int k = 0; k < count; ++k) {
     ranges[k] = {&c, starts[k], starts[k + 1], false, pthread_t()};
-    if (k == 0) continue;
+    if (k == 0 && !callerWaits) continue;
     pthread_mutex_lock(&c.mutex);
     ++c.running;
     pthread_mutex_unlock(&c.mutex);
@@ -207,7 +207,8 @@ bool runRanges(LanePath path, int threads, int samples, long unitsPerSample, Ran
   const common::InterruptPoll own = {&callerStop, &callerPoll};
   bool finished = true;
   try {
-    // The first range, then any whose thread did not start.
+    // The first range unless it has a thread, then any whose thread did
+    // not start.
     for (int k = 0; k < count && finished; ++k)
       if (!ranges[k].started) finished = rollRange(c, ranges[k].begin, ranges[k].end, own);
     if (!finished) c.cancel.store(true);
@@ -291,32 +292,33 @@ bool rollLinearize(const void* context, int begin, int end, common::InterruptPol
 bool rolloutManyThreads(LanePath path, int threads, int samples, const double* states,
                         const double* torques, int nsteps, bool accelerationMode, double dt,
                         const ChainParameters& p, double* out, common::InterruptPoll poll,
-                        int pollMillis, long minUnits) {
+                        int pollMillis, long minUnits, bool callerWaits) {
   const ManyCall c = {lanePathRuns(path) ? path : LanePath::scalar,
                       states, torques, nsteps, accelerationMode, dt, &p, out};
   return runRanges(c.path, threads, samples, nsteps, {&rollMany, &c}, poll, pollMillis,
-                   minUnits);
+                   minUnits, callerWaits);
 }
 
 bool rolloutSequenceThreads(LanePath path, int threads, int samples, const double* states,
                             const double* torques, int intervals, int nsteps, double dt,
                             const ChainParameters& p, double* trajectory,
                             double* accelerations, common::InterruptPoll poll, int pollMillis,
-                            long minUnits) {
+                            long minUnits, bool callerWaits) {
   const SequenceCall c = {lanePathRuns(path) ? path : LanePath::scalar,
                           states, torques, intervals, nsteps, dt, &p, trajectory,
                           accelerations};
   return runRanges(c.path, threads, samples, sequenceUnitsPerSample(intervals, nsteps),
-                   {&rollSequence, &c}, poll, pollMillis, minUnits);
+                   {&rollSequence, &c}, poll, pollMillis, minUnits, callerWaits);
 }
 
 bool linearizeThreads(LanePath path, int threads, int samples, const double* states,
                       const double* torques, const ChainParameters& p, double* qdd, double* A,
-                      double* B, common::InterruptPoll poll, int pollMillis, long minUnits) {
+                      double* B, common::InterruptPoll poll, int pollMillis, long minUnits,
+                      bool callerWaits) {
   const LinearizeCall c = {lanePathRuns(path) ? path : LanePath::scalar,
                            states, torques, &p, qdd, A, B};
   return runRanges(c.path, threads, samples, kLinearizeEvaluations, {&rollLinearize, &c}, poll,
-                   pollMillis, minUnits);
+                   pollMillis, minUnits, callerWaits);
 }
 
 }  // namespace chain4

@@ -63,11 +63,14 @@ inline long sequenceUnitsPerSample(int intervals, int nsteps) {
 // exception out of `poll` stops and joins every thread, then goes on.  A
 // thread that cannot be started leaves its range to the calling thread.
 // The variant of the exact sine/cosine and the CPU's features are read on
-// the calling thread before any thread starts.
+// the calling thread before any thread starts.  callerWaits: the first
+// range (even the only one) gets a thread too and the calling thread only
+// waits and polls, unless a thread cannot be started.
 bool rolloutManyThreads(LanePath path, int threads, int samples, const double* states,
                         const double* torques, int nsteps, bool accelerationMode, double dt,
                         const ChainParameters& p, double* out, common::InterruptPoll poll,
-                        int pollMillis = 5, long minUnits = kMinRolloutUnitsPerThread);
+                        int pollMillis = 5, long minUnits = kMinRolloutUnitsPerThread,
+                        bool callerWaits = false);
 
 // The same for a sequence rollout (chain4/rollout_sequence.h): a sample's
 // units are its intervals' sub-steps; the bytes are those of one call.
@@ -75,14 +78,15 @@ bool rolloutSequenceThreads(LanePath path, int threads, int samples, const doubl
                             const double* torques, int intervals, int nsteps, double dt,
                             const ChainParameters& p, double* trajectory,
                             double* accelerations, common::InterruptPoll poll,
-                            int pollMillis = 5, long minUnits = kMinRolloutUnitsPerThread);
+                            int pollMillis = 5, long minUnits = kMinRolloutUnitsPerThread,
+                            bool callerWaits = false);
 
 // The same for a linearization (chain4/linearize.h): a sample's units are
 // its 25 evaluations; the bytes are those of one call.
 bool linearizeThreads(LanePath path, int threads, int samples, const double* states,
                       const double* torques, const ChainParameters& p, double* qdd, double* A,
                       double* B, common::InterruptPoll poll, int pollMillis = 5,
-                      long minUnits = kMinRolloutUnitsPerThread);
+                      long minUnits = kMinRolloutUnitsPerThread, bool callerWaits = false);
 
 // The runner behind the three: samples 0 .. samples - 1 cut as rolloutRanges
 // cuts them (unitsPerSample standing for nsteps), range [begin, end) rolled
@@ -95,6 +99,6 @@ struct RangeWork {
 };
 bool runRanges(LanePath path, int threads, int samples, long unitsPerSample, RangeWork work,
                common::InterruptPoll poll, int pollMillis = 5,
-               long minUnits = kMinRolloutUnitsPerThread);
+               long minUnits = kMinRolloutUnitsPerThread, bool callerWaits = false);
 
 }  // namespace chain4

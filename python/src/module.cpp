@@ -213,10 +213,16 @@ nb::object rollBatch(const char* module, nb::handle out, const Inputs& in,
 nb::object rollThreads(const char* module, nb::handle out, const Inputs& in,
                        const chain4::RolloutThreadsCall::Checked& c, const CancelFlag* flag) {
   const chain4::RolloutManyPlan& plan = c.plan;
-  return rollBatch(module, out, in, plan, flag, [&](double* o, common::InterruptPoll poll) {
+  nb::object result =
+      batchOutput(module, out, plan.samples, chain4::rolloutBlockValues(plan.accelerationMode), in);
+  double* o = dataOf(result);
+  auto loop = [&](common::InterruptPoll poll, bool onlyWait) {
     return chain4::rolloutManyThreads(c.path, c.threads, plan.samples, c.states, c.torques,
-                                      plan.nsteps, plan.accelerationMode, c.dt, c.p, o, poll);
-  });
+                                      plan.nsteps, plan.accelerationMode, c.dt, c.p, o, poll,
+                                      5, chain4::kMinRolloutUnitsPerThread, onlyWait);
+  };
+  settle(module, pyhost::runThreaded(loop, batchUnits(plan.samples, plan.nsteps), flag));
+  return result;
 }
 
 nb::object chain4RolloutMany(nb::handle states, nb::handle torques, nb::handle T, nb::handle masses,
@@ -390,13 +396,14 @@ nb::object chain4RolloutSequence(nb::handle states, nb::handle torques, nb::hand
   nb::object accelerations = newArray(Call::kModule, 3, aDims, 4, plan.accelerationValues / 4);
   double* x = dataOf(trajectory);
   double* a = dataOf(accelerations);
-  auto loop = [&](common::InterruptPoll poll) {
+  auto loop = [&](common::InterruptPoll poll, bool onlyWait) {
     return chain4::rolloutSequenceThreads(c.path, c.threads, plan.samples, c.states, c.torques,
-                                          plan.intervals, plan.nsteps, c.dt, c.p, x, a, poll);
+                                          plan.intervals, plan.nsteps, c.dt, c.p, x, a, poll, 5,
+                                          chain4::kMinRolloutUnitsPerThread, onlyWait);
   };
   const long units =
       static_cast<long>(plan.samples) * chain4::sequenceUnitsPerSample(plan.intervals, plan.nsteps);
-  settle(Call::kModule, pyhost::run(loop, units, flag));
+  settle(Call::kModule, pyhost::runThreaded(loop, units, flag));
   return nb::make_tuple(trajectory, accelerations);
 }
 
@@ -431,9 +438,10 @@ nb::object chain4Linearize(nb::handle states, nb::handle torques, nb::handle mas
   double* q = dataOf(qdd);
   double* stateJacobians = dataOf(A);
   double* torqueJacobians = dataOf(B);
-  auto loop = [&](common::InterruptPoll poll) {
+  auto loop = [&](common::InterruptPoll poll, bool onlyWait) {
     if (!chain4::linearizeThreads(c.path, c.threads, N, c.states, c.torques, c.p, q, stateJacobians,
-                                  torqueJacobians, poll)) {
+                                  torqueJacobians, poll, 5, chain4::kMinRolloutUnitsPerThread,
+                                  onlyWait)) {
       return false;
     }
     transposeBlocks(stateJacobians, N, 4, 8);
@@ -441,7 +449,7 @@ nb::object chain4Linearize(nb::handle states, nb::handle torques, nb::handle mas
     return true;
   };
   settle(Call::kModule,
-         pyhost::run(loop, static_cast<long>(N) * chain4::kLinearizeEvaluations, flag));
+         pyhost::runThreaded(loop, static_cast<long>(N) * chain4::kLinearizeEvaluations, flag));
   return nb::make_tuple(qdd, A, B);
 }
 

@@ -42,8 +42,7 @@ void* runWorker(void* argument) {
   return nullptr;
 }
 
-// The worker's stack: the loops need a few kilobytes, a threaded batch
-// starts its own threads.
+// The worker's stack: the loops need a few kilobytes.
 constexpr size_t kWorkerStackBytes = 1u << 20;
 
 bool startWorker(Worker* w, pthread_t* thread) {
@@ -103,6 +102,35 @@ bool waitForWorker(Worker* w, Stop* stop) {
   return signalled;
 }
 
+// The poll of a loop that waits on its threads with the GIL released: the
+// call's stop, and on the main thread Python's signals every kSignalMillis.
+struct SignalPoll {
+  Stop* stop;
+  PyThreadState* state;
+  bool looksAtSignals;
+  bool signalled;
+  timespec next;
+};
+
+bool later(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
+}
+
+bool signalStop(void* context) {
+  SignalPoll* s = static_cast<SignalPoll*>(context);
+  if (stopRequested(s->stop)) return true;
+  if (!s->looksAtSignals) return false;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (!later(now, s->next)) return false;
+  PyEval_RestoreThread(s->state);
+  if (PyErr_CheckSignals() != 0) s->signalled = true;
+  s->state = PyEval_SaveThread();
+  deadlineIn(kSignalMillis, &s->next);
+  if (s->signalled) s->stop->stop.store(true, std::memory_order_relaxed);
+  return s->signalled;
+}
+
 }  // namespace
 
 void noteMainThread(unsigned long ident) { gMainThread = ident; }
@@ -130,6 +158,22 @@ Ended runWork(Work work, long units, const CancelFlag* cancel) {
       Py_END_ALLOW_THREADS
     }
   }
+  return finished ? Ended::finished : Ended::cancelled;
+}
+
+Ended runThreadedWork(ThreadedWork work, long units, const CancelFlag* cancel) {
+  if (units < kWorkerUnits) {
+    auto loop = [&](common::InterruptPoll poll) { return work.run(work.context, poll, false); };
+    return run(loop, units, cancel);
+  }
+  Stop stop;
+  stop.cancel = cancel;
+  SignalPoll s = {&stop, nullptr, PyThread_get_thread_ident() == gMainThread, false, {}};
+  deadlineIn(kSignalMillis, &s.next);
+  s.state = PyEval_SaveThread();
+  const bool finished = work.run(work.context, {&signalStop, &s}, true);
+  PyEval_RestoreThread(s.state);
+  if (s.signalled) return Ended::signalled;
   return finished ? Ended::finished : Ended::cancelled;
 }
 

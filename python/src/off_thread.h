@@ -4,8 +4,9 @@
 // and, on Python's main thread, lets Python act on its signals every 20 ms
 // (Ctrl-C raises KeyboardInterrupt there).  A loop stops at its next poll
 // (common/interrupt_poll.h) once a signal handler raised or the call's
-// cancel token is set; the worker is joined before the call returns.  The
-// loop's arithmetic is the same wherever it runs.
+// cancel token is set; the worker is joined before the call returns.  A
+// long loop on threads of its own is waited on by the calling thread
+// itself.  The loop's arithmetic is the same wherever it runs.
 #pragma once
 
 #include <Python.h>
@@ -47,6 +48,29 @@ Ended run(F& loop, long units, const CancelFlag* cancel) {
       [](void* context, common::InterruptPoll poll) { return (*static_cast<F*>(context))(poll); },
       &loop};
   return runWork(work, units, cancel);
+}
+
+// A loop that starts threads for its work and, told onlyWait, leaves all
+// of it to them, asking its poll while it waits (chain4::runRanges).
+struct ThreadedWork {
+  bool (*run)(void* context, common::InterruptPoll poll, bool onlyWait);
+  void* context;
+};
+
+// Runs `work` as runWork does, except that a long one runs onlyWait on
+// the calling thread, the GIL released, no worker thread started: its
+// poll lets Python act on its signals every kSignalMillis (on the main
+// thread).  A worker rolling the first range shared its CPU with the
+// first thread it started in about a third of the calls.
+Ended runThreadedWork(ThreadedWork work, long units, const CancelFlag* cancel);
+
+template <class F>
+Ended runThreaded(F& loop, long units, const CancelFlag* cancel) {
+  const ThreadedWork work = {[](void* context, common::InterruptPoll poll, bool onlyWait) {
+                               return (*static_cast<F*>(context))(poll, onlyWait);
+                             },
+                             &loop};
+  return runThreadedWork(work, units, cancel);
 }
 
 // Records Python's main thread, the one whose waits look at signals.

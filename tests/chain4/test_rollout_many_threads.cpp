@@ -89,13 +89,17 @@ TEST(RolloutManyThreads, EveryByteOfOneCall) {
         ASSERT_TRUE(chain4::rolloutMany(path, n, s.states.data(), s.torques.data(), mode.nsteps,
                                         mode.acceleration, 0.01, kChain, one.data()));
         for (int w : threadCounts) {
-          std::vector<double> got(values + 1, 7.0);
-          // Every thread count taken, however little the work.
-          ASSERT_TRUE(chain4::rolloutManyThreads(path, w, n, s.states.data(), s.torques.data(),
-                                                 mode.nsteps, mode.acceleration, 0.01, kChain,
-                                                 got.data(), nullptr, 5, 1));
-          EXPECT_TRUE(sameBits(got, one)) << chain4::lanePathName(path) << " N = " << n
-                                          << " W = " << w << " nsteps " << mode.nsteps;
+          // Every thread count taken, however little the work; the calling
+          // thread rolling the first range, or only waiting.
+          for (bool waits : {false, true}) {
+            std::vector<double> got(values + 1, 7.0);
+            ASSERT_TRUE(chain4::rolloutManyThreads(path, w, n, s.states.data(), s.torques.data(),
+                                                   mode.nsteps, mode.acceleration, 0.01, kChain,
+                                                   got.data(), nullptr, 5, 1, waits));
+            EXPECT_TRUE(sameBits(got, one)) << chain4::lanePathName(path) << " N = " << n
+                                            << " W = " << w << " nsteps " << mode.nsteps
+                                            << (waits ? " waiting" : "");
+          }
         }
       }
     }
@@ -181,26 +185,35 @@ bool throwAfter(void* context) {
 
 // A long batch stopped by the caller's poll (at once, or a few polls in)
 // returns false with every thread joined, and so does one whose poll
-// throws; the next call gives one call's bytes.
+// throws, whether the calling thread rolls a range or only waits; the next
+// call gives one call's bytes.
 TEST(RolloutManyThreads, StopsAndJoins) {
   const LanePath path = chain4::fastestLanePath();
   const int n = 800;
   const Samples s(n, 5);
   std::vector<double> out(12 * n), one(12 * n), again(12 * n);
   const int before = threadsListed();
-  for (int polls : {0, 1, 5}) {
-    StopAfter stop = {0, polls};
-    EXPECT_FALSE(chain4::rolloutManyThreads(path, 8, n, s.states.data(), s.torques.data(),
-                                            1 << 30, false, 1e-3, kChain, out.data(),
-                                            {&stopAfter, &stop}, 1));
-    EXPECT_EQ(stop.calls, polls + 1);
-    EXPECT_EQ(threadsOfProcess(before), before);
-    StopAfter boom = {0, polls};
-    EXPECT_THROW(chain4::rolloutManyThreads(path, 8, n, s.states.data(), s.torques.data(),
-                                            1 << 30, false, 1e-3, kChain, out.data(),
-                                            {&throwAfter, &boom}, 1),
-                 std::runtime_error);
-    EXPECT_EQ(threadsOfProcess(before), before);
+  for (int threads : {8, 1}) {
+    for (bool waits : {false, true}) {
+      if (threads == 1 && !waits) continue;  // nothing but the caller's loop
+      for (int polls : {0, 1, 5}) {
+        SCOPED_TRACE(testing::Message() << threads << (waits ? " waiting " : " ") << polls);
+        StopAfter stop = {0, polls};
+        EXPECT_FALSE(chain4::rolloutManyThreads(path, threads, n, s.states.data(),
+                                                s.torques.data(), 1 << 30, false, 1e-3, kChain,
+                                                out.data(), {&stopAfter, &stop}, 1,
+                                                chain4::kMinRolloutUnitsPerThread, waits));
+        EXPECT_EQ(stop.calls, polls + 1);
+        EXPECT_EQ(threadsOfProcess(before), before);
+        StopAfter boom = {0, polls};
+        EXPECT_THROW(chain4::rolloutManyThreads(path, threads, n, s.states.data(),
+                                                s.torques.data(), 1 << 30, false, 1e-3, kChain,
+                                                out.data(), {&throwAfter, &boom}, 1,
+                                                chain4::kMinRolloutUnitsPerThread, waits),
+                     std::runtime_error);
+        EXPECT_EQ(threadsOfProcess(before), before);
+      }
+    }
   }
   // A long sequence likewise.
   for (int polls : {0, 3}) {
