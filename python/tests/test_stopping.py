@@ -6,7 +6,7 @@ import os
 import signal
 import threading
 import time
-from typing import Any, Callable, Dict, List
+from typing import Any, Callable, Dict, Iterator, List
 
 import numpy as np
 import pytest
@@ -64,9 +64,21 @@ def after(seconds: float, action: Callable[[], None]) -> threading.Timer:
     return timer
 
 
+@pytest.fixture
+def ctrl_c() -> Iterator[None]:
+    """Python's own SIGINT handler, also where the tests were started with
+    SIGINT ignored (as a background job of a shell without job control)."""
+    old = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, old)
+
+
 @pytest.mark.skipif(threading.current_thread() is not threading.main_thread(),
                     reason="signals reach Python's main thread only")
 @pytest.mark.parametrize("name", LONG)
+@pytest.mark.usefixtures("ctrl_c")
 def test_ctrl_c_stops_a_long_call_at_once(name: str) -> None:
     call = long_call(name)
     sent: List[float] = []
