@@ -15,13 +15,13 @@ make_venv "$build_venv" "scikit-build-core>=0.10" "nanobind>=2.4" "numpy>=2.0"
 rm -rf "$wheels" "$repo_root/build/python-cmake"
 # Flags in the environment must not reach the build: built here with some
 # that would change results, its compile and link lines are checked below.
-CFLAGS="-ffast-math -O3" CXXFLAGS="-ffast-math -O3 -flto" LDFLAGS="-flto -s" \
+CFLAGS="-ffp-contract=fast -O3" CXXFLAGS="-ffp-contract=fast -O3 -flto" LDFLAGS="-flto -s" \
   CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$build_venv/bin/python" -m pip wheel -q \
   --disable-pip-version-check --no-build-isolation --no-deps -w "$wheels" \
   --config-settings=build-dir="$repo_root/build/python-cmake" "$repo_root"
 ninja_file=$repo_root/build/python-cmake/build.ninja
 if grep -E '^ *(FLAGS|LINK_FLAGS|LINK_PATH) =' "$ninja_file" |
-     grep -E -e '-ffast-math|-O3|-Os|-flto|(^| )-s( |$)'; then
+     grep -E -e '-ffp-contract=fast|-O3|-Os|-flto|(^| )-s( |$)'; then
   echo "test_python: the extension's build took flags from outside modules.txt (above)"
   exit 1
 fi
