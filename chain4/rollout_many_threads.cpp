@@ -13,6 +13,7 @@
 #include "chain4/linearize.h"
 #include "chain4/rollout_many_plan.h"
 #include "chain4/rollout_sequence.h"
+#include "common/compute_threads.h"
 #include "common/exact_sincos.h"
 
 // Bound to the versions every x86-64 glibc has (2.34 only moved them from
@@ -173,16 +174,10 @@ bool runRanges(LanePath path, int threads, int samples, long unitsPerSample, Ran
   c.running = 0;
   c.cancel.store(false);
   pthread_mutex_init(&c.mutex, nullptr);
-  pthread_condattr_t condition;
-  pthread_condattr_init(&condition);
-  pthread_condattr_setclock(&condition, CLOCK_MONOTONIC);
-  pthread_cond_init(&c.changed, &condition);
-  pthread_condattr_destroy(&condition);
+  common::initMonotonicCondition(&c.changed);
 
-  // The threads take no signal: the host's handlers run on its own thread.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
+  sigset_t old;
+  common::blockAllSignals(&old);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kRolloutThreadStackBytes);

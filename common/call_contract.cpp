@@ -276,16 +276,13 @@ void Call::warnUnlessSubsteps(double T, double dt, int nsteps, const char* retur
 }
 
 bool Call::workingSetFits(const common::WorkingSet& set, const char* whatFormat, ...) const {
-  const common::MemoryDecision decision = common::decideMemory(set, host.copiesOutputs);
-  if (decision.fits) return true;
-  char what[256];
+  char text[1024];
   va_list args;
   va_start(args, whatFormat);
-  vsnprintf(what, sizeof what, whatFormat, args);
+  const bool fits =
+      common::fitsOrDescribe(set, host.copiesOutputs, text, sizeof text, whatFormat, args);
   va_end(args);
-  char text[1024];
-  common::describeShortfall(decision, what, text, sizeof text);
-  return fail("tooLarge", "%s", text);
+  return fits || fail("tooLarge", "%s", text);
 }
 
 void interruptedMessage(const char* module, Message* message) {

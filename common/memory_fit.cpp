@@ -1,6 +1,7 @@
 #include "common/memory_fit.h"
 
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -368,6 +369,16 @@ void describeShortfall(const MemoryDecision& d, const char* what, char* text, si
            "%s needs %zu bytes, %zu of them beyond its inputs%s, and %zu bytes of page "
            "tables; %s: %zu bytes short.",
            what, d.total, d.fresh, copied, d.still - d.fresh, limit, d.still - d.bound.bytes);
+}
+
+bool fitsOrDescribe(const WorkingSet& set, bool hostCopiesOutputs, char* text, size_t capacity,
+                    const char* whatFormat, va_list args) {
+  const MemoryDecision decision = decideMemory(set, hostCopiesOutputs);
+  if (decision.fits) return true;
+  char what[256];
+  vsnprintf(what, sizeof what, whatFormat, args);
+  describeShortfall(decision, what, text, capacity);
+  return false;
 }
 
 }  // namespace common

@@ -32,6 +32,7 @@
 // decideMemory where the host makes one (the adapter says whether).
 #pragma once
 
+#include <stdarg.h>
 #include <stddef.h>
 
 #include "common/working_set.h"
@@ -97,5 +98,10 @@ MemoryDecision decideMemory(const WorkingSet& set, bool hostCopiesOutputs);
 // call for N = 5 samples,".
 void describeShortfall(const MemoryDecision& decision, const char* what, char* text,
                        size_t capacity);
+
+// decideMemory's answer; when the call does not fit, *text is
+// describeShortfall's message, `what` formatted from whatFormat and args.
+bool fitsOrDescribe(const WorkingSet& set, bool hostCopiesOutputs, char* text, size_t capacity,
+                    const char* whatFormat, va_list args);
 
 }  // namespace common

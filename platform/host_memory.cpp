@@ -9,16 +9,13 @@ namespace platform {
 
 void requireWorkingSetFits(const char* module, const WorkingSet& set, const char* whatFormat,
                            ...) {
-  const common::MemoryDecision decision = common::decideMemory(set, kHostCopiesOutputs);
-  if (decision.fits) return;
-  char what[256];
+  char text[1024];
   va_list args;
   va_start(args, whatFormat);
-  vsnprintf(what, sizeof what, whatFormat, args);
+  const bool fits =
+      common::fitsOrDescribe(set, kHostCopiesOutputs, text, sizeof text, whatFormat, args);
   va_end(args);
-  char text[1024];
-  common::describeShortfall(decision, what, text, sizeof text);
-  raiseError(module, "tooLarge", "%s", text);
+  if (!fits) raiseError(module, "tooLarge", "%s", text);
 }
 
 }  // namespace platform

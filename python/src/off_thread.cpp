@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <time.h>
 
+#include "common/compute_threads.h"
+
 namespace pyhost {
 
 namespace {
@@ -46,15 +48,10 @@ void* runWorker(void* argument) {
 constexpr size_t kWorkerStackBytes = 1u << 20;
 
 bool startWorker(Worker* w, pthread_t* thread) {
-  pthread_condattr_t condition;
-  pthread_condattr_init(&condition);
-  pthread_condattr_setclock(&condition, CLOCK_MONOTONIC);
-  pthread_cond_init(&w->changed, &condition);
-  pthread_condattr_destroy(&condition);
+  common::initMonotonicCondition(&w->changed);
   // The worker takes no signal: Python's handlers run on its main thread.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
+  sigset_t old;
+  common::blockAllSignals(&old);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
